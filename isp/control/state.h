@@ -1,0 +1,31 @@
+// The words shared between the host's threads and the tuning thread. They
+// stay plain 32-bit ints (two of them are exported and the host may read
+// them); inside the library every access is atomic.
+#pragma once
+
+#include <atomic>
+
+#define ISPTUNE_BUILDING_LIBRARY 1
+#include "isptune.h"
+
+extern "C" {
+// 0 colour tuning, 1 night tuning. Library-wide, not exported.
+extern int gISPMode;
+}
+
+namespace isp {
+
+enum Mode : int { kColourMode = 0, kNightMode = 1 };
+
+inline int load(int &word) { return std::atomic_ref<int>(word).load(); }
+inline void store(int &word, int value) { std::atomic_ref<int>(word).store(value); }
+
+inline int current_mode() { return load(gISPMode); }
+inline void enter_mode(Mode mode)
+{
+    store(gISPMode, mode);
+    store(ispParamReflashMark, 1);
+}
+inline void request_refresh() { store(ispParamReflashMark, 1); }
+
+}  // namespace isp

@@ -1,0 +1,6 @@
+// Placeholder until this operation is built; returns success.
+#include "control/state.h"
+
+extern "C" {
+ISPTUNE_API int ISP_SetParamDayRefresh(int, int) { return 0; }
+}

@@ -1,0 +1,162 @@
+// The 65 fields of the VPSS noise-reduction record (version 2) that the
+// refreshes set, as one descriptor table: where each lies in the record
+// (byte offset of its 8- or 16-bit storage unit, first bit, width) and, for
+// the strengths the user's noise-reduction controls own, their role.
+//
+// Both modes' refreshes run over this table with their own 65 per-level
+// tables, in this order; the manual strength controls use the same
+// descriptors for the 2D and 3D strengths.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "media_sdk.h"
+
+namespace isp::tuning {
+
+enum class NrxRole : std::uint8_t {
+    kPlain,       // set from its table in every DNR mode
+    kStrength2D,  // group 4 strengths A and B: left alone under manual 2D strength
+    kStrength3D,  // temporal strengths: left alone under manual 3D strength
+};
+
+struct NrxField {
+    const char *name;
+    std::uint16_t offset;  // of the storage unit, from the start of the record
+    std::uint8_t unit;     // storage unit size in bytes: 1 or 2
+    std::uint8_t bit;      // first bit inside the unit
+    std::uint8_t width;    // bits
+    std::uint8_t count;    // consecutive units receiving the same value (1 or 3)
+    NrxRole role;
+};
+
+inline constexpr int kNrxFieldCount = 65;
+
+#define NRX_AT(member) static_cast<std::uint16_t>(offsetof(VPSS_GRP_NRX_PARAM_S, stNRXParam_V2.member))
+#define NRX_GROUP(n, strength_role)                                                            \
+    NrxField{"group " #n " flag A", NRX_AT(astGroup[n - 1].u8Flags), 1, 0, 1, 1, NrxRole::kPlain}, \
+    NrxField{"group " #n " flag B", NRX_AT(astGroup[n - 1].u8Flags), 1, 1, 1, 1, NrxRole::kPlain}, \
+    NrxField{"group " #n " mode", NRX_AT(astGroup[n - 1].u8Flags), 1, 2, 2, 1, NrxRole::kPlain},   \
+    NrxField{"group " #n " level", NRX_AT(astGroup[n - 1].u8Level), 1, 0, 5, 1, NrxRole::kPlain},  \
+    NrxField{"group " #n " threshold 1", NRX_AT(astGroup[n - 1].au16Thr[0]), 2, 0, 16, 1, NrxRole::kPlain}, \
+    NrxField{"group " #n " threshold 2", NRX_AT(astGroup[n - 1].au16Thr[1]), 2, 0, 16, 1, NrxRole::kPlain}, \
+    NrxField{"group " #n " threshold 3", NRX_AT(astGroup[n - 1].au16Thr[2]), 2, 0, 16, 1, NrxRole::kPlain}, \
+    NrxField{"group " #n " strengths A", NRX_AT(astGroup[n - 1].au16StrA), 2, 0, 16, 3, strength_role},    \
+    NrxField{"group " #n " strengths B", NRX_AT(astGroup[n - 1].au16StrB), 2, 0, 16, 3, strength_role}
+#define NRX_TEMPORAL(n)                                                                                    \
+    NrxField{"temporal " #n " strength", NRX_AT(astTemporal[n - 1].u16Strength3D), 2, 0, 10, 1, NrxRole::kStrength3D}, \
+    NrxField{"temporal " #n " parameter P", NRX_AT(astTemporal[n - 1].u16Strength3D), 2, 10, 4, 1, NrxRole::kPlain},   \
+    NrxField{"temporal " #n " parameter Q", NRX_AT(astTemporal[n - 1].u16Strength3D), 2, 14, 2, 1, NrxRole::kPlain},   \
+    NrxField{"temporal " #n " parameter R", NRX_AT(astTemporal[n - 1].u8Ctrl), 1, 4, 3, 1, NrxRole::kPlain}
+
+inline constexpr std::array<NrxField, kNrxFieldCount> kNrxFields = {{
+    {"head level", NRX_AT(u8HeadLevel), 1, 0, 8, 1, NrxRole::kPlain},
+    NRX_GROUP(1, NrxRole::kPlain),
+    NRX_GROUP(2, NrxRole::kPlain),
+    NRX_GROUP(3, NrxRole::kPlain),
+    NRX_GROUP(4, NrxRole::kStrength2D),
+    NRX_TEMPORAL(1),
+    NRX_TEMPORAL(2),
+    {"tail 1", NRX_AT(u16TailWord1), 2, 0, 5, 1, NrxRole::kPlain},
+    {"tail 2", NRX_AT(u8TailByte1), 1, 0, 4, 1, NrxRole::kPlain},
+    {"tail 3", NRX_AT(u8TailByte1), 1, 4, 4, 1, NrxRole::kPlain},
+    {"tail 4", NRX_AT(u16TailWord2), 2, 0, 10, 1, NrxRole::kPlain},
+    {"tail 5", NRX_AT(u16TailWord2), 2, 10, 5, 1, NrxRole::kPlain},
+    {"tail 6", NRX_AT(u16TailWord3), 2, 0, 5, 1, NrxRole::kPlain},
+    {"tail 7", NRX_AT(u16TailWord3), 2, 5, 5, 1, NrxRole::kPlain},
+    {"tail 8", NRX_AT(u16TailWord3), 2, 12, 4, 1, NrxRole::kPlain},
+    {"tail 9", NRX_AT(u8TailByte2), 1, 0, 4, 1, NrxRole::kPlain},
+    {"tail 10", NRX_AT(u8TailByte2), 1, 4, 4, 1, NrxRole::kPlain},
+    {"tail 11", NRX_AT(u16TailWord4), 2, 0, 10, 1, NrxRole::kPlain},
+    {"tail 12", NRX_AT(u16TailWord4), 2, 10, 5, 1, NrxRole::kPlain},
+    {"tail 13", NRX_AT(u16TailWord5), 2, 0, 5, 1, NrxRole::kPlain},
+    {"tail 14", NRX_AT(u16TailWord5), 2, 5, 5, 1, NrxRole::kPlain},
+    {"tail 15", NRX_AT(u16TailWord5), 2, 12, 4, 1, NrxRole::kPlain},
+    {"tail 16", NRX_AT(au8Tail[0]), 1, 0, 8, 1, NrxRole::kPlain},
+    {"tail 17", NRX_AT(au8Tail[1]), 1, 0, 6, 1, NrxRole::kPlain},
+    {"tail 18", NRX_AT(au8Tail[2]), 1, 0, 8, 1, NrxRole::kPlain},
+    {"tail 19", NRX_AT(au8Tail[3]), 1, 0, 6, 1, NrxRole::kPlain},
+    {"tail 20", NRX_AT(au8Tail[4]), 1, 0, 6, 1, NrxRole::kPlain},
+}};
+
+#undef NRX_TEMPORAL
+#undef NRX_GROUP
+#undef NRX_AT
+
+// Index of a field in the table, by role order: the two temporal strengths
+// and the two 2D-strength triples.
+inline constexpr int kNrxGroup4StrengthsA = 1 + 3 * 9 + 7;
+inline constexpr int kNrxGroup4StrengthsB = kNrxGroup4StrengthsA + 1;
+inline constexpr int kNrxTemporal1Strength = 1 + 4 * 9;
+inline constexpr int kNrxTemporal2Strength = kNrxTemporal1Strength + 4;
+
+constexpr std::uint32_t nrx_mask(const NrxField &f)
+{
+    return ((f.width >= 32 ? 0u : (1u << f.width)) - 1u) << f.bit;
+}
+
+// Every field fits its unit and no two fields share a bit.
+constexpr bool nrx_fields_are_disjoint()
+{
+    std::uint8_t used[sizeof(VPSS_GRP_NRX_PARAM_S)] = {};
+    for (const NrxField &f : kNrxFields) {
+        if ((f.unit != 1 && f.unit != 2) || f.bit + f.width > f.unit * 8 || f.count < 1)
+            return false;
+        for (int k = 0; k < f.count; ++k) {
+            const std::uint32_t mask = nrx_mask(f);
+            const unsigned base = f.offset + static_cast<unsigned>(k) * f.unit;
+            if (base + f.unit > sizeof(VPSS_GRP_NRX_PARAM_S) || base < sizeof(VPSS_NR_VER_E))
+                return false;
+            for (unsigned byte = 0; byte < f.unit; ++byte) {
+                // Little-endian: bits 0-7 of a 16-bit unit are its first byte.
+                const auto bits = static_cast<std::uint8_t>(mask >> (8 * byte));
+                if (used[base + byte] & bits)
+                    return false;
+                used[base + byte] = static_cast<std::uint8_t>(used[base + byte] | bits);
+            }
+        }
+    }
+    return true;
+}
+
+static_assert(nrx_fields_are_disjoint(), "noise-reduction fields overlap or leave their units");
+static_assert(kNrxFields[kNrxGroup4StrengthsA].role == NrxRole::kStrength2D);
+static_assert(kNrxFields[kNrxGroup4StrengthsB].role == NrxRole::kStrength2D);
+static_assert(kNrxFields[kNrxTemporal1Strength].role == NrxRole::kStrength3D);
+static_assert(kNrxFields[kNrxTemporal2Strength].role == NrxRole::kStrength3D);
+
+// Stores the low `width` bits of value into the field, keeping every other
+// bit of its units as read.
+inline void nrx_store(VPSS_GRP_NRX_PARAM_S &record, const NrxField &f, std::uint32_t value)
+{
+    auto *bytes = reinterpret_cast<unsigned char *>(&record);
+    const std::uint32_t mask = nrx_mask(f);
+    for (int k = 0; k < f.count; ++k) {
+        unsigned char *unit = bytes + f.offset + k * f.unit;
+        if (f.unit == 1) {
+            *unit = static_cast<unsigned char>((*unit & ~mask) | ((value << f.bit) & mask));
+        } else {
+            std::uint16_t word;
+            std::memcpy(&word, unit, sizeof word);
+            word = static_cast<std::uint16_t>((word & ~mask) | ((value << f.bit) & mask));
+            std::memcpy(unit, &word, sizeof word);
+        }
+    }
+}
+
+inline std::uint32_t nrx_load(const VPSS_GRP_NRX_PARAM_S &record, const NrxField &f, int element = 0)
+{
+    const auto *unit = reinterpret_cast<const unsigned char *>(&record) + f.offset + element * f.unit;
+    std::uint32_t raw = *unit;
+    if (f.unit == 2) {
+        std::uint16_t word;
+        std::memcpy(&word, unit, sizeof word);
+        raw = word;
+    }
+    return (raw & nrx_mask(f)) >> f.bit;
+}
+
+}  // namespace isp::tuning

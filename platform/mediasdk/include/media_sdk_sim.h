@@ -1,0 +1,94 @@
+/*
+ * Control surface of the substitute media SDK, for tests and host tools.
+ *
+ * Power-on state (sim_sdk_reset): every record is zero except
+ *   - exposure information: exposure time 40000 us, AGain = DGain = ISPDGain = 1024;
+ *   - white-balance information: colour temperature 5000 K;
+ *   - public attributes: 1920 x 1080 window, frame rate 30.0;
+ *   - noise-reduction parameters: version selector 2;
+ *   - DRC attributes: u8LocalMixingBrigtht 40 (the normal, uninhibited value);
+ *   - exposure attributes: every AE weight 1.
+ *
+ * Faults: sim_sdk_fail() makes a named operation fail with a code. The plan
+ * lets `skip` calls of it succeed first, then fails `times` calls (-1: every
+ * call from then on). Every call, failed or not, is appended to the call log.
+ *
+ * All functions are thread-safe; record access through peek/poke is not
+ * logged.
+ */
+#ifndef MEDIA_SDK_SIM_H
+#define MEDIA_SDK_SIM_H
+
+#include "media_sdk.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef enum {
+    SIM_REC_EXPOSURE_ATTR,
+    SIM_REC_WB_ATTR,
+    SIM_REC_AWB_ATTR_EX,
+    SIM_REC_BLACK_LEVEL,
+    SIM_REC_DRC_ATTR,
+    SIM_REC_DEFOG_ATTR,
+    SIM_REC_GAMMA_ATTR,
+    SIM_REC_SATURATION_ATTR,
+    SIM_REC_CCM_ATTR,
+    SIM_REC_ANTI_FALSE_COLOR,
+    SIM_REC_DEMOSAIC_ATTR,
+    SIM_REC_DP_DYNAMIC_ATTR,
+    SIM_REC_MESH_SHADING_ATTR,
+    SIM_REC_LOCAL_CAC_ATTR,
+    SIM_REC_SHARPEN_ATTR,
+    SIM_REC_IRIS_ATTR,
+    SIM_REC_PUB_ATTR,
+    SIM_REC_DCIRIS_ATTR,
+    SIM_REC_EXPOSURE_INFO,
+    SIM_REC_WB_INFO,
+    SIM_REC_VI_DCI_PARAM,
+    SIM_REC_VI_CSC_ATTR,
+    SIM_REC_VPSS_NRX_PARAM,
+    SIM_REC_VPSS_GRP_SHARPEN,
+    SIM_REC_VPSS_GRP_ATTR,
+    SIM_REC_COUNT
+} SIM_SDK_RECORD_E;
+
+/* Back to the power-on state: records, fault plans and call log. */
+void sim_sdk_reset(void);
+
+/* Copy a record out of / into the substitute without logging a call.
+ * Returns 0, or -1 when size does not match the record. */
+int sim_sdk_peek(SIM_SDK_RECORD_E rec, void *out, size_t size);
+int sim_sdk_poke(SIM_SDK_RECORD_E rec, const void *in, size_t size);
+/* Name of a record (e.g. "ISP_EXPOSURE_ATTR_S") and its size. */
+const char *sim_sdk_record_name(SIM_SDK_RECORD_E rec);
+size_t sim_sdk_record_size(SIM_SDK_RECORD_E rec);
+
+/* Fault plans, keyed by operation name ("HI_MPI_ISP_GetGammaAttr").
+ * Returns -1 for an unknown operation name. */
+int sim_sdk_fail(const char *op, HI_S32 code, int skip, int times);
+void sim_sdk_fail_clear(void);
+/* Number of operations and their names, in a fixed order. */
+int sim_sdk_op_count(void);
+const char *sim_sdk_op_name(int index);
+
+/* Call log: total calls since the last clear, and the name of call i
+ * (0-based; the log keeps the first 65536 calls after a clear, later ones
+ * are counted but not kept and read back as ""). */
+int sim_sdk_calls(void);
+const char *sim_sdk_call(int index);
+void sim_sdk_calls_clear(void);
+/* Number of logged calls of one operation. */
+int sim_sdk_call_count(const char *op);
+
+/* Observer called after every successful set, outside the lock, with the
+ * record id. Host tools use it to draw timelines; NULL removes it. */
+typedef void (*SIM_SDK_SET_HOOK)(SIM_SDK_RECORD_E rec, void *user);
+void sim_sdk_set_hook(SIM_SDK_SET_HOOK hook, void *user);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* MEDIA_SDK_SIM_H */
