@@ -1,0 +1,177 @@
+/* Test-only fake board for boardprobe, loaded with LD_PRELOAD.
+ *
+ * The board's fixed paths under /sys/class/gpio, /dev/io_dev and /hisi/etc
+ * are mapped below the directory named by BOARDPROBE_FAKE_ROOT; every other
+ * path is left alone. The fake "/dev/io_dev" is a regular file holding the
+ * raw ADC result in decimal, which the ADC request answers with; a file
+ * reading "EIO" makes the request fail. Without BOARDPROBE_FAKE_ROOT the shim
+ * does nothing. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+/* Declared here rather than through <sys/ioctl.h>, whose prototype is the
+ * same but may be renamed by the C library's headers. */
+int ioctl(int s32Fd, unsigned long u32Request, ...);
+
+#define FAKE_ADC_REQUEST 0xC0084D06UL
+#define FAKE_PATH_SIZE 4096
+
+typedef struct {
+    uint32_t port;
+    uint32_t value;
+    uint32_t bit;
+} FAKE_PIN_T;
+
+static int gs_s32IoFd = -1;
+
+static const char *FakeMap(const char *pchPath, char *pchOut)
+{
+    static const char *const apchPrefix[] = {"/sys/class/gpio", "/dev/io_dev", "/hisi/etc"};
+    const char *pchRoot = getenv("BOARDPROBE_FAKE_ROOT");
+    size_t i;
+
+    if (pchRoot == NULL || pchPath == NULL) {
+        return pchPath;
+    }
+    for (i = 0; i < sizeof(apchPrefix) / sizeof(apchPrefix[0]); i++) {
+        size_t u32Len = strlen(apchPrefix[i]);
+        if (strncmp(pchPath, apchPrefix[i], u32Len) == 0 && (pchPath[u32Len] == '\0' || pchPath[u32Len] == '/')) {
+            int s32Len = snprintf(pchOut, FAKE_PATH_SIZE, "%s%s", pchRoot, pchPath);
+            return (s32Len > 0 && s32Len < FAKE_PATH_SIZE) ? pchOut : pchPath;
+        }
+    }
+    return pchPath;
+}
+
+static void *FakeNext(const char *pchName)
+{
+    void *pFn = dlsym(RTLD_NEXT, pchName);
+    if (pFn == NULL) {
+        fprintf(stderr, "fakeboard: no %s\n", pchName);
+        abort();
+    }
+    return pFn;
+}
+
+static int FakeOpen(const char *pchName, const char *pchPath, int s32Flags, mode_t u32Mode)
+{
+    typedef int (*OPEN_FN)(const char *, int, ...);
+    char chMapped[FAKE_PATH_SIZE];
+    const char *pchReal = FakeMap(pchPath, chMapped);
+    int s32Fd = ((OPEN_FN)FakeNext(pchName))(pchReal, s32Flags, u32Mode);
+
+    if (s32Fd >= 0 && pchReal != pchPath && strcmp(pchPath, "/dev/io_dev") == 0) {
+        gs_s32IoFd = s32Fd;
+    }
+    return s32Fd;
+}
+
+static mode_t FakeMode(int s32Flags, va_list ap)
+{
+    if ((s32Flags & O_CREAT) != 0 || (s32Flags & O_TMPFILE) == O_TMPFILE) {
+        return (mode_t)va_arg(ap, int);
+    }
+    return 0;
+}
+
+int open(const char *pchPath, int s32Flags, ...)
+{
+    va_list ap;
+    va_start(ap, s32Flags);
+    mode_t u32Mode = FakeMode(s32Flags, ap);
+    va_end(ap);
+    return FakeOpen("open", pchPath, s32Flags, u32Mode);
+}
+
+int open64(const char *pchPath, int s32Flags, ...)
+{
+    va_list ap;
+    va_start(ap, s32Flags);
+    mode_t u32Mode = FakeMode(s32Flags, ap);
+    va_end(ap);
+    return FakeOpen("open64", pchPath, s32Flags, u32Mode);
+}
+
+int __open_2(const char *pchPath, int s32Flags)
+{
+    return FakeOpen("open", pchPath, s32Flags, 0);
+}
+
+int __open64_2(const char *pchPath, int s32Flags)
+{
+    return FakeOpen("open64", pchPath, s32Flags, 0);
+}
+
+static FILE *FakeFopen(const char *pchName, const char *pchPath, const char *pchMode)
+{
+    typedef FILE *(*FOPEN_FN)(const char *, const char *);
+    char chMapped[FAKE_PATH_SIZE];
+    return ((FOPEN_FN)FakeNext(pchName))(FakeMap(pchPath, chMapped), pchMode);
+}
+
+FILE *fopen(const char *pchPath, const char *pchMode)
+{
+    return FakeFopen("fopen", pchPath, pchMode);
+}
+
+FILE *fopen64(const char *pchPath, const char *pchMode)
+{
+    return FakeFopen("fopen64", pchPath, pchMode);
+}
+
+int rename(const char *pchOld, const char *pchNew)
+{
+    typedef int (*RENAME_FN)(const char *, const char *);
+    char chOld[FAKE_PATH_SIZE];
+    char chNew[FAKE_PATH_SIZE];
+    return ((RENAME_FN)FakeNext("rename"))(FakeMap(pchOld, chOld), FakeMap(pchNew, chNew));
+}
+
+int unlink(const char *pchPath)
+{
+    typedef int (*UNLINK_FN)(const char *);
+    char chMapped[FAKE_PATH_SIZE];
+    return ((UNLINK_FN)FakeNext("unlink"))(FakeMap(pchPath, chMapped));
+}
+
+int close(int s32Fd)
+{
+    typedef int (*CLOSE_FN)(int);
+    if (s32Fd == gs_s32IoFd) {
+        gs_s32IoFd = -1;
+    }
+    return ((CLOSE_FN)FakeNext("close"))(s32Fd);
+}
+
+int ioctl(int s32Fd, unsigned long u32Request, ...)
+{
+    typedef int (*IOCTL_FN)(int, unsigned long, void *);
+    va_list ap;
+    va_start(ap, u32Request);
+    void *pArg = va_arg(ap, void *);
+    va_end(ap);
+
+    if (s32Fd < 0 || s32Fd != gs_s32IoFd) {
+        return ((IOCTL_FN)FakeNext("ioctl"))(s32Fd, u32Request, pArg);
+    }
+    /* The fake I/O driver: only the ADC request on input port 8, bit 1. */
+    FAKE_PIN_T *pstPin = (FAKE_PIN_T *)pArg;
+    char chRaw[32];
+    ssize_t s32Got = pread(s32Fd, chRaw, sizeof(chRaw) - 1, 0);
+    if (u32Request != FAKE_ADC_REQUEST || pstPin == NULL || pstPin->port != 8 || pstPin->bit != 1 || s32Got <= 0 ||
+        strncmp(chRaw, "EIO", 3) == 0) {
+        errno = (u32Request != FAKE_ADC_REQUEST) ? ENOTTY : EIO;
+        return -1;
+    }
+    chRaw[s32Got] = '\0';
+    pstPin->value = (uint32_t)strtoul(chRaw, NULL, 10);
+    return 0;
+}

@@ -1,0 +1,221 @@
+// boardprobe on a fake board: the real program, with its fixed paths and its
+// ADC request, runs with the fakeboard shim preloaded, which maps the paths
+// into a test directory and answers the ADC request with the raw result the
+// case chooses. Also the voltage windows against their raw-result ranges.
+#include "DeviceGetInfo.h"
+#include "test_util.h"
+
+#include <fcntl.h>
+#include <math.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+using bptest::ReadFile;
+using bptest::TempDir;
+using bptest::WriteFile;
+
+const std::string kVerB1 = "V1.0 2017\nAAA_BBB_B1T0A1M0C0P1_W_CCC\nBuild 7\n";
+const std::string kVerB2 = "V1.0 2017\nAAA_BBB_B2T0A1M0C0P1_W_CCC\nBuild 7\n";
+const std::string kVerNotSupport = "V1.0 2017\nAAA_BBB_NotSupport_W_CCC\nBuild 7\n";
+
+std::string Times5(const std::string &strLine)
+{
+    return strLine + strLine + strLine + strLine + strLine;
+}
+
+// What the version rewrite prints for line 2 "AAA_BBB_<old>_W_CCC".
+std::string VersionLines(const std::string &strCode)
+{
+    return "QX_DEV_ModifyVersion 243 chTemp1: AAA_BBB_\n"
+           "QX_DEV_ModifyVersion 244 chTemp2: _W_CCC\n\n"
+           "QX_DEV_ModifyVersion 248 version: AAA_BBB_" +
+           strCode + "_W_CCC\n\n";
+}
+
+struct BoardCase {
+    const char *pchName;
+    const char *pchGpioValue; // value file content; nullptr: no GPIO interface
+    const char *pchAdc;       // fake device content; nullptr: no device
+    std::string strDevIn;
+    std::string strVerIn;
+    std::string strDevOut;
+    std::string strVerOut;
+    std::string strStdout;
+    std::string strStderr;
+};
+
+void PrintTo(const BoardCase &stCase, std::ostream *pOs)
+{
+    *pOs << stCase.pchName;
+}
+
+struct RunResult {
+    int s32Status;
+    std::string strOut;
+    std::string strErr;
+};
+
+// Runs boardprobe with the fake board rooted at strRoot.
+RunResult RunBoardprobe(const TempDir &dir, const std::string &strRoot)
+{
+    const std::string strOut = dir / "stdout.txt";
+    const std::string strErr = dir / "stderr.txt";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int s32Out = open(strOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int s32Err = open(strErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (s32Out < 0 || s32Err < 0 || dup2(s32Out, 1) < 0 || dup2(s32Err, 2) < 0) {
+            _exit(126);
+        }
+        setenv("BOARDPROBE_FAKE_ROOT", strRoot.c_str(), 1);
+        setenv("LD_PRELOAD", BOARDPROBE_SHIM, 1);
+        // A sanitizer build loads its runtime after the preloaded shim.
+        const char *pchAsan = getenv("ASAN_OPTIONS");
+        std::string strAsan = std::string(pchAsan != nullptr ? pchAsan : "") + ":verify_asan_link_order=0";
+        setenv("ASAN_OPTIONS", strAsan.c_str(), 1);
+        execl(BOARDPROBE_BIN, BOARDPROBE_BIN, static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    RunResult stResult{-1, "", ""};
+    int s32Wait = 0;
+    if (pid > 0 && waitpid(pid, &s32Wait, 0) == pid) {
+        stResult.s32Status = WIFEXITED(s32Wait) ? WEXITSTATUS(s32Wait) : 128 + WTERMSIG(s32Wait);
+    }
+    stResult.strOut = ReadFile(strOut);
+    stResult.strErr = ReadFile(strErr);
+    return stResult;
+}
+
+class BoardprobeRun : public ::testing::TestWithParam<BoardCase> {};
+
+TEST_P(BoardprobeRun, RecordsVariantAndReports)
+{
+    const BoardCase &stCase = GetParam();
+    TempDir dir;
+    const std::string strRoot = dir / "root";
+    const std::string strGpio = strRoot + "/sys/class/gpio";
+    const std::string strEtc = strRoot + "/hisi/etc";
+    for (const std::string &strDir : {strRoot, strRoot + "/sys", strRoot + "/sys/class", strRoot + "/dev",
+                                      strRoot + "/hisi", strEtc}) {
+        ASSERT_EQ(0, mkdir(strDir.c_str(), 0755)) << strDir;
+    }
+    if (stCase.pchGpioValue != nullptr) {
+        ASSERT_EQ(0, mkdir(strGpio.c_str(), 0755));
+        ASSERT_EQ(0, mkdir((strGpio + "/gpio2").c_str(), 0755));
+        WriteFile(strGpio + "/gpio2/direction", "");
+        WriteFile(strGpio + "/gpio2/value", stCase.pchGpioValue);
+    }
+    if (stCase.pchAdc != nullptr) {
+        WriteFile(strRoot + "/dev/io_dev", stCase.pchAdc);
+    }
+    WriteFile(strEtc + "/Device.ini", stCase.strDevIn);
+    WriteFile(strEtc + "/Ver.ini", stCase.strVerIn);
+
+    RunResult stFirst = RunBoardprobe(dir, strRoot);
+    EXPECT_EQ(0, stFirst.s32Status);
+    EXPECT_EQ(stCase.strStdout, stFirst.strOut);
+    EXPECT_EQ(stCase.strStderr, stFirst.strErr);
+    EXPECT_EQ(stCase.strDevOut, ReadFile(strEtc + "/Device.ini"));
+    EXPECT_EQ(stCase.strVerOut, ReadFile(strEtc + "/Ver.ini"));
+    EXPECT_FALSE(bptest::Exists(strEtc + "/Ver.ini.tmp"));
+    if (stCase.pchGpioValue != nullptr) {
+        EXPECT_EQ("2", ReadFile(strGpio + "/export"));
+        EXPECT_EQ("in", ReadFile(strGpio + "/gpio2/direction"));
+        EXPECT_EQ("2", ReadFile(strGpio + "/unexport"));
+    }
+
+    // The board is already recorded: a second run changes neither file.
+    RunResult stSecond = RunBoardprobe(dir, strRoot);
+    EXPECT_EQ(0, stSecond.s32Status);
+    EXPECT_EQ(stCase.strDevOut, ReadFile(strEtc + "/Device.ini"));
+    EXPECT_EQ(stCase.strVerOut, ReadFile(strEtc + "/Ver.ini"));
+}
+
+const std::string kDev = "A=1\nB=0\nB1T0A1M0C0P1=0\n";
+const std::string kDevNotSupport = "A=0\nB=0\nB1T0A1M0C0P1=0\nNotSupport=1\n";
+const std::string kGpio1Invalid = "Invalid param or Not Support Device Type\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    FakeBoard, BoardprobeRun,
+    ::testing::Values(
+        BoardCase{"Gpio1Raw256", "1\n", "256", kDev, kVerNotSupport, "A=0\nB=0\nB1T0A1M0C0P1=1\n", kVerB1,
+                  VersionLines("B1T0A1M0C0P1"),
+                  Times5("f32CurVoltage = 0.82 \n") + "s32GPIO = 1 \nfADC    = 0.825000 \n"},
+        // Last line without a line feed: the new flag gets a line of its own.
+        BoardCase{"Gpio1Raw683", "1\n", "683", "A=1\nB1T0A1M0C0P1=1", kVerB1,
+                  "A=0\nB1T0A1M0C0P1=0\nB2T0A1M0C0P1=1\n", kVerB2, VersionLines("B2T0A1M0C0P1"),
+                  Times5("f32CurVoltage = 2.20 \n") + "s32GPIO = 1 \nfADC    = 2.201074 \n"},
+        BoardCase{"Gpio0Raw512", "0\n", "512", "A=1\nB=0\nB1T0A1M0C0P1=1\n", kVerB1, kDevNotSupport,
+                  kVerNotSupport, VersionLines("NotSupport"),
+                  Times5("f32CurVoltage = 1.65 \n") + "s32GPIO = 0 \nfADC    = 1.650000 \n"},
+        BoardCase{"Gpio1Raw62HighestOfWindow0", "1\n", "62", kDev, kVerB1, kDevNotSupport, kVerNotSupport,
+                  VersionLines("NotSupport"),
+                  Times5("f32CurVoltage = 0.20 \n") + "s32GPIO = 1 \nfADC    = 0.199805 \n"},
+        BoardCase{"Gpio1Raw63AboveWindow0", "1\n", "63", kDev, kVerB1, kDev, kVerB1, "",
+                  Times5("f32CurVoltage = 0.20 \n") + "s32GPIO = 1 \nfADC    = 0.203027 \n"},
+        BoardCase{"Gpio1Raw100BetweenWindows", "1\n", "100", kDev, kVerB1, kDev, kVerB1, "",
+                  Times5("f32CurVoltage = 0.32 \n") + "s32GPIO = 1 \nfADC    = 0.322266 \n"},
+        // Index 23, the last one selectable: not the unselected "LENSFLIP".
+        BoardCase{"Gpio3Raw1023", "3\n", "1023", kDev, kVerB1, kDevNotSupport, kVerNotSupport,
+                  VersionLines("NotSupport"),
+                  Times5("f32CurVoltage = 3.30 \n") + "s32GPIO = 3 \nfADC    = 3.296777 \n"},
+        BoardCase{"EmptyGpioValueIsMinus48", "", "256", kDev, kVerB1, kDev, kVerB1, kGpio1Invalid,
+                  Times5("f32CurVoltage = 0.82 \n") + "s32GPIO = -48 \nfADC    = 0.825000 \n"},
+        BoardCase{"Gpio4", "4\n", "256", kDev, kVerB1, kDev, kVerB1, kGpio1Invalid,
+                  Times5("f32CurVoltage = 0.82 \n") + "s32GPIO = 4 \nfADC    = 0.825000 \n"},
+        BoardCase{"GpioExportFails", nullptr, "256", kDev, kVerB1, kDev, kVerB1, kGpio1Invalid,
+                  "Cannot open /sys/class/gpio/export.\nGpioExport failed \n" +
+                      Times5("f32CurVoltage = 0.82 \n") + "s32GPIO = -1 \nfADC    = 0.825000 \n"},
+        // A failed reading (-1.0) lands in window 0.
+        BoardCase{"DeviceMissing", "1\n", nullptr, kDev, kVerB1, kDevNotSupport, kVerNotSupport,
+                  "open /dev/io_dev failed!\n" + Times5("QX_DEV_GetADCValue failed!!!\n") +
+                      VersionLines("NotSupport"),
+                  "s32GPIO = 1 \nfADC    = -1.000000 \n"},
+        BoardCase{"DeviceFailsRequest", "0\n", "EIO", "NotSupport=0\nA=1\n", kVerNotSupport,
+                  "NotSupport=1\nA=0\n", kVerNotSupport,
+                  Times5("QX_DEV_GetADCValue failed!!!\n") +
+                      "QX_DEV_ModifyVersion 259 ========= no need to modify version\n",
+                  "s32GPIO = 0 \nfADC    = -1.000000 \n"}),
+    [](const ::testing::TestParamInfo<BoardCase> &stInfo) { return std::string(stInfo.param.pchName); });
+
+// Every raw conversion result selects the window its voltage belongs to: the
+// bounds are double constants compared with the single-precision voltage.
+TEST(VoltageWindow, RawResultsLandInTheirWindows)
+{
+    struct Range {
+        unsigned u32Low;
+        unsigned u32High;
+        QX_S32 s32Window;
+    };
+    const Range astRanges[] = {{0, 62, 0},     {63, 193, -1},   {194, 318, 1},  {319, 449, -1},
+                               {450, 574, 2},  {575, 620, -1},  {621, 744, 3},  {745, 791, -1},
+                               {792, 915, 4},  {916, 961, -1},  {962, 1023, 5}};
+    for (const Range &stRange : astRanges) {
+        for (unsigned u32Raw = stRange.u32Low; u32Raw <= stRange.u32High; u32Raw++) {
+            const QX_FLOAT fVoltage = static_cast<QX_FLOAT>(u32Raw) * 3.3f / 1024.0f;
+            EXPECT_EQ(stRange.s32Window, QX_DEV_GetVoltageWindow(fVoltage)) << "raw " << u32Raw;
+        }
+    }
+}
+
+TEST(VoltageWindow, BoundsAreComparedInDoublePrecision)
+{
+    EXPECT_EQ(-1, QX_DEV_GetVoltageWindow(0.2f)); // 0.2000000030 is above 0.2
+    EXPECT_EQ(0, QX_DEV_GetVoltageWindow(std::nextafter(0.2f, 0.0f)));
+    EXPECT_EQ(0, QX_DEV_GetVoltageWindow(-1.0f));
+    EXPECT_EQ(-1, QX_DEV_GetVoltageWindow(1.85f)); // 1.8500000238 is above 1.8499999999999999
+    EXPECT_EQ(2, QX_DEV_GetVoltageWindow(std::nextafter(1.85f, 0.0f)));
+    EXPECT_EQ(-1, QX_DEV_GetVoltageWindow(2.4f)); // 2.4000000954 is above 2.4000000000000004
+    EXPECT_EQ(-1, QX_DEV_GetVoltageWindow(3.1f)); // 3.0999999046 is below 3.0999999999999996
+    EXPECT_EQ(5, QX_DEV_GetVoltageWindow(std::nextafter(3.1f, 4.0f)));
+    EXPECT_EQ(1, QX_DEV_GetVoltageWindow(0.625f));
+    EXPECT_EQ(-1, QX_DEV_GetVoltageWindow(std::nextafter(0.625f, 0.0f)));
+    EXPECT_EQ(5, QX_DEV_GetVoltageWindow(3.5f));
+    EXPECT_EQ(-1, QX_DEV_GetVoltageWindow(std::nextafter(3.5f, 4.0f)));
+}
+
+} // namespace
