@@ -1,0 +1,262 @@
+// The tuning thread's change detection, refresh dispatch and quiet-pass
+// counting, run in virtual time through the substitute platform.
+#include <algorithm>
+#include <string>
+
+#include <unistd.h>
+
+#include "control/state.h"
+#include "isp_world.h"
+
+namespace {
+
+using isptest::IspWorld;
+
+int count(const std::string &text, const std::string &what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+int refreshes(const std::string &text)
+{
+    return count(text, "--------------paramday-refresh-done--------------\n") +
+           count(text, "--------------paramnight-refresh-done--------------\n");
+}
+
+int log_count(const std::string &text)
+{
+    int n = 0;
+    for (const isptest::LogLine &l : isptest::sys_log())
+        n += l.text == text;
+    return n;
+}
+
+class TuningThread : public IspWorld {
+protected:
+    // Starts the thread and completes its start-up and first pass.
+    void start_and_settle()
+    {
+        start_thread();
+        run_passes(1);
+    }
+};
+
+TEST_F(TuningThread, StartAndStopPrintAndLogTheirLines)
+{
+    begin();
+    start_thread();
+    run_passes(1);
+    stop_thread();
+    const std::string out = output();
+    EXPECT_EQ(out.rfind("-----------QX_ISP_Start----------\n", 0), 0u) << out;
+    EXPECT_EQ(refreshes(out), 1);
+    const auto log = isptest::sys_log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log.front().kind, SIM_LOG_SYSINFO);
+    EXPECT_EQ(log.front().module, 14);
+    EXPECT_EQ(log.front().text, "ISP_Start thread start-------\n");
+    EXPECT_EQ(log.back().kind, SIM_LOG_SYSINFO);
+    EXPECT_EQ(log.back().text, "ISP_Stop thread stop-------\n");
+    EXPECT_EQ(gISPStatus, 0);
+}
+
+TEST_F(TuningThread, FirstPassAfterEveryStartRefreshes)
+{
+    begin();
+    start_and_settle();
+    run_passes(3);
+    stop_thread();
+    start_and_settle();  // nothing measured changed, but a start always refreshes
+    stop_thread();
+    EXPECT_EQ(refreshes(output()), 2);
+    EXPECT_EQ(ispParamReflashMark, 0);
+}
+
+TEST_F(TuningThread, OnlyAGainStepChangeTriggersARefresh)
+{
+    isptest::set_gains(3072);  // 3.0: step 2
+    start_and_settle();
+    begin();
+    isptest::set_gains(4597);  // 4.49: still step 2
+    run_passes(2);
+    EXPECT_EQ(refreshes(output()), 0);
+    begin();
+    isptest::set_gains(4608);  // 4.5: step 3
+    run_passes(1);
+    EXPECT_EQ(refreshes(output()), 1);
+}
+
+TEST_F(TuningThread, IrcutAndWatchedByteChangesTriggerARefresh)
+{
+    start_and_settle();
+    begin();
+    sim_sys_set_ircut(1);
+    run_passes(2);
+    set_byte(1316, 7);
+    run_passes(2);
+    set_byte(1303, 90);  // not watched
+    run_passes(2);
+    EXPECT_EQ(refreshes(output()), 2);
+}
+
+TEST_F(TuningThread, RequestFlagOtherThanOneNeitherForcesNorIsCleared)
+{
+    start_and_settle();
+    begin();
+    isp::store(ispParamReflashMark, 2);
+    run_passes(3);
+    EXPECT_EQ(refreshes(output()), 0);
+    EXPECT_EQ(isp::load(ispParamReflashMark), 2);
+    begin();
+    isptest::set_total_gain(8);
+    run_passes(1);
+    EXPECT_EQ(refreshes(output()), 1);
+    EXPECT_EQ(isp::load(ispParamReflashMark), 0);
+}
+
+TEST_F(TuningThread, ModeOtherThanColourOrNightClearsTheRequestWithoutRefreshing)
+{
+    start_and_settle();
+    begin();
+    isp::store(gISPMode, 2);
+    isp::request_refresh();
+    run_passes(1);
+    EXPECT_EQ(refreshes(output()), 0);
+    EXPECT_EQ(isp::load(ispParamReflashMark), 0);
+    // The pass's own query and QX_ISP_SetVarParam's.
+    EXPECT_EQ(isptest::sdk_calls(), (std::vector<std::string>{"HI_MPI_ISP_QueryExposureInfo",
+                                                               "HI_MPI_ISP_QueryExposureInfo"}));
+}
+
+TEST_F(TuningThread, ModeSwitchIsFollowedByTheOtherModesRefresh)
+{
+    start_and_settle();
+    begin();
+    isp::enter_mode(isp::kNightMode);
+    run_passes(1);
+    std::string out = output();
+    EXPECT_EQ(count(out, "--------------paramnight-refresh-done--------------\n"), 1);
+    EXPECT_EQ(count(out, "--------------paramday-refresh-done--------------\n"), 0);
+    begin();
+    isp::enter_mode(isp::kColourMode);
+    run_passes(1);
+    out = output();
+    EXPECT_EQ(count(out, "--------------paramday-refresh-done--------------\n"), 1);
+    EXPECT_EQ(count(out, "--------------paramnight-refresh-done--------------\n"), 0);
+}
+
+TEST_F(TuningThread, FailingRefreshIsRetriedWithoutPauseUntilItSucceeds)
+{
+    start_and_settle();
+    const long long pauses = vclock_pauses();
+    begin();
+    // QX_ISP_SetVarParam fails while the settings record is missing; the
+    // thread keeps the pointer it took at its start and goes on measuring.
+    sim_sys_set_null(1);
+    isp::request_refresh();
+    EXPECT_NE(vclock_step(1, 200), 0) << "the thread paused although its refresh failed";
+    const int failures = log_count("func(QX_ISP_Proc ::239),QX_ISP_SetVarParam Failure\n");
+    EXPECT_GT(failures, 1);
+    EXPECT_EQ(isp::load(ispParamReflashMark), 1);
+    sim_sys_set_null(0);
+    ASSERT_EQ(vclock_wait_parked(5000), 0);
+    EXPECT_EQ(vclock_pauses(), pauses + 1);
+    EXPECT_EQ(isp::load(ispParamReflashMark), 0);
+    const std::string out = output();
+    EXPECT_GE(count(out, "GetSysInfo failed is NULL\n"), failures);
+}
+
+TEST_F(TuningThread, FrameRateAdjustmentRunsOnceOnThe120thQuietPass)
+{
+    start_and_settle();
+    // With the settings record gone, the adjustment fails and says so in
+    // the log: one line per call.
+    sim_sys_set_null(1);
+    begin();
+    run_passes(119);
+    EXPECT_EQ(log_count("QX_ISP_FramerateAdjust failed!!!\n"), 0);
+    run_passes(1);
+    EXPECT_EQ(log_count("QX_ISP_FramerateAdjust failed!!!\n"), 1);
+    run_passes(200);
+    EXPECT_EQ(log_count("QX_ISP_FramerateAdjust failed!!!\n"), 1);
+    // A refresh starts a new quiet period.
+    sim_sys_set_null(0);
+    isptest::set_total_gain(16);
+    run_passes(1);
+    sim_sys_set_null(1);
+    run_passes(120);
+    EXPECT_EQ(log_count("QX_ISP_FramerateAdjust failed!!!\n"), 2);
+}
+
+TEST_F(TuningThread, FailingExposureQueryInAPassGoesOnWithThePreviousReading)
+{
+    isptest::set_total_gain(4);
+    start_and_settle();
+    begin();
+    sim_sdk_fail("HI_MPI_ISP_QueryExposureInfo", HI_ERR_ISP_ILLEGAL_PARAM, 0, 1);
+    run_passes(1);
+    const std::string out = output();
+    EXPECT_EQ(count(out, "HI_MPI_ISP_QueryExposureInfo failed\n"), 1);
+    EXPECT_EQ(refreshes(out), 0);
+}
+
+TEST_F(TuningThread, StopWithoutAThreadReturnsAtOnceAndLogsNothing)
+{
+    begin();
+    EXPECT_EQ(QX_ISP_Stop(), 0);
+    EXPECT_TRUE(isptest::sys_log().empty());
+}
+
+TEST_F(TuningThread, SecondStartLeavesTheRunningThreadAlone)
+{
+    start_and_settle();
+    begin();
+    EXPECT_EQ(QX_ISP_Start(), 0);
+    run_passes(2);
+    stop_thread();
+    EXPECT_EQ(refreshes(output()), 0);
+    EXPECT_EQ(gISPStatus, 0);
+}
+
+TEST_F(TuningThread, StartUpRemovesAStaleMarkerFile)
+{
+    std::FILE *f = std::fopen("/tmp/FramerateAdjust", "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    begin();
+    start_and_settle();
+    EXPECT_NE(access("/tmp/FramerateAdjust", F_OK), 0);
+    EXPECT_EQ(log_count("QX_ISP_Proc 201 FramerateAdjust is exist! \n"), 1);
+}
+
+TEST_F(TuningThread, MissingSettingsRecordAtStartKeepsAskingAndStopStillReturns)
+{
+    sim_sys_set_null(1);
+    begin();
+    start_thread();
+    run_passes(3);
+    EXPECT_EQ(refreshes(output()), 0);
+    begin();
+    sim_sys_set_null(0);
+    run_passes(1);
+    EXPECT_EQ(refreshes(output()), 1);
+}
+
+// One run on the real clock: 10 seconds of start-up and a few real passes.
+TEST(TuningThreadRealTime, RunsAndStopsOnTheRealClock)
+{
+    sim_sdk_reset();
+    sim_sys_reset();
+    sim_sys_set_echo(0);
+    vclock_set_virtual(0);
+    ASSERT_EQ(QX_ISP_Start(), 0);
+    ::sleep(11);
+    EXPECT_EQ(QX_ISP_Stop(), 0);
+    EXPECT_GE(sim_sdk_call_count("HI_MPI_ISP_QueryExposureInfo"), 3);
+    EXPECT_EQ(isp::load(ispParamReflashMark), 0);
+}
+
+}  // namespace

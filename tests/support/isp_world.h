@@ -1,0 +1,132 @@
+// Test fixture for the tuning library: the substitute SDK and system library
+// at their power-on state, standard output captured, the tuning thread run
+// in virtual time and stepped pass by pass.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "isptune.h"
+#include "media_sdk_sim.h"
+#include "qx_system_sim.h"
+#include "vclock.h"
+
+namespace isptest {
+
+// Captures everything written to file descriptor 1 (printf, puts).
+class StdoutCapture {
+public:
+    void start();
+    // Stops capturing (if capturing) and returns what was written.
+    std::string stop();
+    ~StdoutCapture();
+
+private:
+    int saved_fd_ = -1;
+    std::FILE *file_ = nullptr;
+};
+
+struct LogLine {
+    SIM_LOG_KIND_E kind;
+    int module;
+    std::string text;
+};
+
+// Record access by type: sdk_record<ISP_GAMMA_ATTR_S>() and friends.
+template <typename T> struct RecordId;
+#define ISPTEST_RECORD(T, id) \
+    template <> struct RecordId<T> { static constexpr SIM_SDK_RECORD_E value = id; };
+ISPTEST_RECORD(ISP_EXPOSURE_ATTR_S, SIM_REC_EXPOSURE_ATTR)
+ISPTEST_RECORD(ISP_WB_ATTR_S, SIM_REC_WB_ATTR)
+ISPTEST_RECORD(ISP_AWB_ATTR_EX_S, SIM_REC_AWB_ATTR_EX)
+ISPTEST_RECORD(ISP_BLACK_LEVEL_S, SIM_REC_BLACK_LEVEL)
+ISPTEST_RECORD(ISP_DRC_ATTR_S, SIM_REC_DRC_ATTR)
+ISPTEST_RECORD(ISP_DEFOG_ATTR_S, SIM_REC_DEFOG_ATTR)
+ISPTEST_RECORD(ISP_GAMMA_ATTR_S, SIM_REC_GAMMA_ATTR)
+ISPTEST_RECORD(ISP_SATURATION_ATTR_S, SIM_REC_SATURATION_ATTR)
+ISPTEST_RECORD(ISP_COLORMATRIX_ATTR_S, SIM_REC_CCM_ATTR)
+ISPTEST_RECORD(ISP_ANTI_FALSECOLOR_S, SIM_REC_ANTI_FALSE_COLOR)
+ISPTEST_RECORD(ISP_DEMOSAIC_ATTR_S, SIM_REC_DEMOSAIC_ATTR)
+ISPTEST_RECORD(ISP_DP_DYNAMIC_ATTR_S, SIM_REC_DP_DYNAMIC_ATTR)
+ISPTEST_RECORD(ISP_SHADING_ATTR_S, SIM_REC_MESH_SHADING_ATTR)
+ISPTEST_RECORD(ISP_LOCAL_CAC_ATTR_S, SIM_REC_LOCAL_CAC_ATTR)
+ISPTEST_RECORD(ISP_SHARPEN_ATTR_S, SIM_REC_SHARPEN_ATTR)
+ISPTEST_RECORD(ISP_IRIS_ATTR_S, SIM_REC_IRIS_ATTR)
+ISPTEST_RECORD(ISP_PUB_ATTR_S, SIM_REC_PUB_ATTR)
+ISPTEST_RECORD(ISP_DCIRIS_ATTR_S, SIM_REC_DCIRIS_ATTR)
+ISPTEST_RECORD(ISP_EXP_INFO_S, SIM_REC_EXPOSURE_INFO)
+ISPTEST_RECORD(ISP_WB_INFO_S, SIM_REC_WB_INFO)
+ISPTEST_RECORD(VI_DCI_PARAM_S, SIM_REC_VI_DCI_PARAM)
+ISPTEST_RECORD(VI_CSC_ATTR_S, SIM_REC_VI_CSC_ATTR)
+ISPTEST_RECORD(VPSS_GRP_NRX_PARAM_S, SIM_REC_VPSS_NRX_PARAM)
+ISPTEST_RECORD(VPSS_GRP_SHARPEN_PARAM_S, SIM_REC_VPSS_GRP_SHARPEN)
+ISPTEST_RECORD(VPSS_GRP_ATTR_S, SIM_REC_VPSS_GRP_ATTR)
+#undef ISPTEST_RECORD
+
+template <typename T>
+T sdk_record()
+{
+    T record;
+    sim_sdk_peek(RecordId<T>::value, &record, sizeof record);
+    return record;
+}
+
+template <typename T>
+void put_sdk_record(const T &record)
+{
+    sim_sdk_poke(RecordId<T>::value, &record, sizeof record);
+}
+
+// Changes one SDK record in place, without logging a call.
+template <typename T, typename Edit>
+void edit_sdk_record(Edit &&edit)
+{
+    T record = sdk_record<T>();
+    edit(record);
+    put_sdk_record(record);
+}
+
+// Fills every byte of every SDK record with a pattern, so that a test can
+// tell a field the library wrote from one it left alone.
+void scramble_sdk_records(unsigned char seed = 0x5A);
+
+// The three exposure gains the SDK reports (1024 = gain 1).
+void set_gains(unsigned again, unsigned dgain = 1024, unsigned ispdgain = 1024);
+// Gains whose product is the given integer total gain (AGain carries it).
+void set_total_gain(unsigned gain);
+
+// SDK calls logged since the last clear, in order.
+std::vector<std::string> sdk_calls();
+// System-library lines logged since the last clear.
+std::vector<LogLine> sys_log();
+
+class IspWorld : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Settings bytes of SYSTEM_INFO_T by offset.
+    static void set_byte(int offset, unsigned char value) { sim_sys_set_byte(offset, value); }
+    static unsigned char byte(int offset) { return sim_sys_get_byte(offset); }
+
+    // Clears the SDK call log, the system log and starts capturing stdout.
+    void begin();
+    // Stops capturing and returns the captured text.
+    std::string output() { return capture_.stop(); }
+
+    // Tuning thread in virtual time. start_thread() returns with the thread
+    // parked in its start-up pause; run_passes(n) lets it complete the
+    // start-up (on the first call) and n passes, then parks it again.
+    void start_thread();
+    void run_passes(int n);
+    void stop_thread();
+
+private:
+    StdoutCapture capture_;
+    bool thread_started_ = false;
+};
+
+}  // namespace isptest
