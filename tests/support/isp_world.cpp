@@ -82,11 +82,51 @@ std::vector<LogLine> sys_log()
     return lines;
 }
 
-void IspWorld::SetUp()
+namespace {
+
+void reset_world()
 {
     sim_sdk_reset();
     sim_sys_reset();
     sim_sys_set_echo(0);
+}
+
+}  // namespace
+
+FailedRun run_with_failure(const std::function<void()> &arrange, const std::function<int()> &operation,
+                           const char *call, int occurrence)
+{
+    reset_world();
+    arrange();
+    sim_sdk_fail(call, kWalkCode, occurrence, 1);
+    sim_sdk_calls_clear();
+    sim_sys_log_clear();
+    StdoutCapture capture;
+    capture.start();
+    FailedRun run;
+    run.result = operation();
+    run.out = capture.stop();
+    run.log = sys_log();
+    run.calls = sdk_calls();
+    sim_sdk_fail_clear();
+    return run;
+}
+
+std::vector<std::string> calls_of(const std::function<void()> &arrange, const std::function<int()> &operation)
+{
+    reset_world();
+    arrange();
+    sim_sdk_calls_clear();
+    StdoutCapture capture;
+    capture.start();
+    operation();
+    capture.stop();
+    return sdk_calls();
+}
+
+void IspWorld::SetUp()
+{
+    reset_world();
     vclock_reset();
     vclock_set_virtual(1);
 }

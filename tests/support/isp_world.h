@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,25 @@ void set_total_gain(unsigned gain);
 std::vector<std::string> sdk_calls();
 // System-library lines logged since the last clear.
 std::vector<LogLine> sys_log();
+
+// One run of an operation with one SDK call made to fail.
+struct FailedRun {
+    int result;
+    std::string out;                  // standard output of the run
+    std::vector<LogLine> log;         // system-library lines of the run
+    std::vector<std::string> calls;   // SDK calls of the run, the failing one last
+};
+
+// Code a failing call returns in failure walks; lines print it as 0xa01c8003.
+inline constexpr HI_S32 kWalkCode = HI_ERR_ISP_ILLEGAL_PARAM;
+
+// Resets the substitutes, runs arrange(), makes the `occurrence`-th call
+// (0-based) of `call` fail with kWalkCode and runs the operation.
+FailedRun run_with_failure(const std::function<void()> &arrange, const std::function<int()> &operation,
+                           const char *call, int occurrence = 0);
+
+// The SDK calls an operation makes when nothing fails, after arrange().
+std::vector<std::string> calls_of(const std::function<void()> &arrange, const std::function<int()> &operation);
 
 class IspWorld : public ::testing::Test {
 protected:
