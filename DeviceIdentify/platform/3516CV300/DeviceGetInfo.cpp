@@ -5,6 +5,7 @@
 #include "DeviceCommon.h"
 
 #include <fcntl.h>
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/ioctl.h>
@@ -55,7 +56,7 @@ QX_CHAR gs_acDev[DEV_UNKNOWN][2][QX_DEV_NAME_LEN] = {
 
 /* Voltage windows, both bounds inclusive, compared in double precision.
  * Window 0 has no lower bound, so a failed reading (-1.0) lands in it. */
-static const double gs_adWindowLow[6] = {-1.0e300, 0.625, 1.45, 2.0, 2.55, 3.0999999999999996};
+static const double gs_adWindowLow[6] = {-HUGE_VAL, 0.625, 1.45, 2.0, 2.55, 3.0999999999999996};
 static const double gs_adWindowHigh[6] = {0.2, 1.025, 1.8499999999999999, 2.4000000000000004, 2.95, 3.5};
 
 static QX_S32 GpioExport(const QX_CHAR *gpio_name, QX_S32 GpioNum)
