@@ -25,7 +25,7 @@ struct State {
     SYSTEM_INFO_T info;
     std::atomic<int> null_record{0};
     std::atomic<int> ircut{0};
-    std::atomic<double> pmc{45.5};
+    double pmc = 45.5;  // under lock: 8-byte atomics need libatomic on ARMv5
     std::atomic<int> run_commands{1};
     std::atomic<int> echo{1};
     LogLine lines[kLogCapacity];
@@ -45,7 +45,10 @@ void power_on(State &s)
     std::atomic_ref<unsigned char>(s.info.au8IspBlock[3]).store(128);
     s.null_record = 0;
     s.ircut = 0;
-    s.pmc = 45.5;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.pmc = 45.5;
+    }
     s.run_commands = 1;
 }
 
@@ -154,7 +157,12 @@ int QX_Command_System(const char *pchCommand)
 
 int QX_GET_IRCUT_VALUE(int) { return ready().ircut.load(); }
 
-double Pmc_Read(int) { return ready().pmc.load(); }
+double Pmc_Read(int)
+{
+    State &s = ready();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.pmc;
+}
 
 void sim_sys_reset(void)
 {
@@ -180,7 +188,12 @@ unsigned char sim_sys_get_byte(int offset)
 
 void sim_sys_set_null(int null_record) { ready().null_record = null_record != 0; }
 void sim_sys_set_ircut(int value) { ready().ircut = value; }
-void sim_sys_set_pmc(double value) { ready().pmc = value; }
+void sim_sys_set_pmc(double value)
+{
+    State &s = ready();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.pmc = value;
+}
 void sim_sys_set_run_commands(int run) { ready().run_commands = run != 0; }
 void sim_sys_set_echo(int echo) { ready().echo = echo != 0; }
 
