@@ -1,10 +1,189 @@
-// Placeholder until this operation is built; returns success.
-#include "control/state.h"
+// Colour (day) mode entry: the host switches the camera to colour operation.
+// The mode and a refresh request are set first, so that the tuning thread
+// runs the colour refresh on its next pass even when a later step fails; then
+// the static part of colour tuning is written once, step by step: exposure
+// limits and metering, the low-gain gamma curve, automatic saturation,
+// sharpening at neutral sharpness, the three-temperature colour correction,
+// anti-false-colour, demosaic, defect pixels, lens shading and local
+// chromatic-aberration correction. The gain-dependent parts (noise
+// reduction, DRC, defog, black level, the gamma curve by gain, mesh
+// strength, white balance) are the refresh's.
+#include <algorithm>
 
-extern "C" {
-ISPTUNE_API int ISP_SetParamDay(void)
+#include "control/state.h"
+#include "isptune_tables.h"
+#include "tuning/colour/colour_tables_private.h"
+#include "tuning/entry_steps.h"
+
+namespace isp::colour {
+namespace {
+
+using sdk::at_line;
+using sdk::failed_at;
+using tuning::StepReports;
+
+constexpr sdk::Op kOp{"ISP_SetParamDay"};
+
+// Failure lines, in step order.
+constexpr StepReports kExposureReports{failed_at(844), failed_at(866)};
+constexpr StepReports kGammaReports{failed_at(875), failed_at(889)};
+constexpr StepReports kSaturationReports{
+    at_line("HI_MPI_ISP_GetSaturationAttr %s %d failed %#x !!!\n", 900),
+    at_line("HI_MPI_ISP_SetSaturationAttr %s %d failed %#x !!!\n", 912)};
+constexpr tuning::SharpenReports kSharpenReports{
+    .isp = {failed_at(924), failed_at(946)},
+    .on_get_vpss_sharpen = failed_at(956),
+    .on_set_vpss_sharpen = failed_at(996)};
+constexpr StepReports kColourMatrixReports{
+    at_line("HI_MPI_ISP_GetCCMAttr %s %d failed %#x !!!\n", 1006),
+    at_line("HI_MPI_ISP_SetCCMAttr %s %d failed %#x !!!\n", 1025)};
+constexpr StepReports kAntiFalseColourReports{
+    at_line("HI_MPI_ISP_GetAntiFalseColorAttr %s %d failed %#x !!!\n", 1034),
+    at_line("HI_MPI_ISP_SetAntiFalseColorAttr %s %d failed %#x !!!\n", 1050)};
+constexpr StepReports kDemosaicReports{
+    at_line("HI_MPI_ISP_GetDemosaicAttr %s %d failed %#x !!!\n", 1060),
+    at_line("HI_MPI_ISP_SetDemosaicAttr %s %d failed %#x !!!\n", 1074)};
+constexpr StepReports kDefectPixelReports{
+    at_line("HI_MPI_ISP_GetDPDynamicAttr %s %d failed %#x !!!\n", 1083),
+    at_line("HI_MPI_ISP_SetDPDynamicAttr %s %d failed %#x !!!\n", 1097)};
+constexpr StepReports kMeshShadingReports{
+    at_line("HI_MPI_ISP_GetMeshShadingAttr %s %d failed %#x !!!\n", 1106),
+    at_line("HI_MPI_ISP_SetMeshShadingAttr %s %d failed %#x !!!\n", 1122)};
+constexpr StepReports kLocalCacReports{
+    at_line("HI_MPI_ISP_GetLocalCacAttr %s %d failed %#x !!!\n", 1132),
+    at_line("HI_MPI_ISP_SetLocalCacAttr %s %d failed %#x !!!\n", 1145)};
+
+// Gains in 1/1024: analogue gain up to 64, no digital gain on top. The same
+// values as the exported gColorAGainRangeMax, gColorDGainRangeMax and
+// gColorISPDGainRangeMax, which ship for the host.
+constexpr tuning::ExposureLimits kExposure{
+    .again_max = 65536,
+    .dgain_max = 1024,
+    .ispdgain_max = 1024,
+    .compensation = 50,
+    .weights = gColorAEWeightTable,
+};
+
+constexpr tuning::SharpenTables kSharpen{
+    .isp = {gColorSharpenUd, gColorSharpenD, gColorTextureThr, gColorSharpenEdge, gColorEdgeThr,
+            gColorOverShoot, gColorUnderShoot, gColorshootSupStr, gColorDetailCtrl},
+    .vpss = {gColorVPSSSharpenUd, gColorVPSSSharpenD, gColorVPSSTextureThr, gColorVPSSSharpenEdge,
+             gColorVPSSEdgeThd, gColorVPSSOverShoot, gColorVPSSUnderShoot, gColorVPSSShootSupStr,
+             gColorVPSSDetailCtrl, &kVpssSharpenCurve},
+};
+
+constexpr tuning::DemosaicTables kDemosaic{
+    .noise_suppress_str = &gColorNoiseSuppressStr,
+    .sharpen_luma_str = &gColorSharpenLumaStr,
+    .noise_ctrl_ttr = &gColorNoiseCtrlTtr,
+    .detail_enhance_str = &gColorDetailEnhanceStr,
+};
+
+constexpr tuning::DefectPixelTables kDefectPixels{gColorStrength, gColorBlendRatio};
+
+// Colour temperatures (kelvin) of the three correction matrices, equal to
+// the exported gColorCCM*ColorTemp.
+constexpr HI_U16 kHighColourTemp = 4950;
+constexpr HI_U16 kMidColourTemp = 3650;
+constexpr HI_U16 kLowColourTemp = 2700;
+
+// Local CAC: detection range and threshold, correction on, Cb and Cr
+// strengths.
+constexpr HI_U16 kCacDetectRange = 300;
+constexpr HI_U16 kCacDetectThreshold = 0;
+constexpr HI_U8 kCacCbStrength = 0;
+constexpr HI_U8 kCacCrStrength = 8;
+
+static_assert(tuning::fits_bits(kLowGainGamma, 16), "gamma points reach the SDK as 16 bits");
+static_assert(std::all_of(kMeshGainGrids.begin(), kMeshGainGrids.end(),
+                          [](const auto &grid) { return tuning::fits_bits(grid, 16); }),
+              "mesh gains reach the SDK as 16 bits");
+static_assert(kMeshGainGrids.size() == MESH_GRID_NUM && kMeshGainGrids[0].size() == MESH_GRID_POINTS);
+
+bool apply_saturation()
 {
-    isp::enter_mode(isp::kColourMode);
-    return 0;
+    return kOp.modify<sdk::Saturation>(kSaturationReports.on_get, kSaturationReports.on_set,
+                                       [](ISP_SATURATION_ATTR_S &s) {
+                                           tuning::copy_levels(s.stAuto.au8Sat, gColorSatAttr);
+                                           s.enOpType = OP_TYPE_AUTO;
+                                       });
 }
+
+// The matrices are copied as stored: sign and magnitude, 256 = 1.0.
+bool apply_colour_matrix()
+{
+    return kOp.modify<sdk::ColourMatrix>(
+        kColourMatrixReports.on_get, kColourMatrixReports.on_set, [](ISP_COLORMATRIX_ATTR_S &c) {
+            c.enOpType = OP_TYPE_AUTO;
+            c.stAuto.u16HighColorTemp = kHighColourTemp;
+            std::copy_n(gColorHighCCM, CCM_MATRIX_SIZE, c.stAuto.au16HighCCM);
+            c.stAuto.u16MidColorTemp = kMidColourTemp;
+            std::copy_n(gColorMidCCM, CCM_MATRIX_SIZE, c.stAuto.au16MidCCM);
+            c.stAuto.u16LowColorTemp = kLowColourTemp;
+            std::copy_n(gColorLowCCM, CCM_MATRIX_SIZE, c.stAuto.au16LowCCM);
+        });
+}
+
+bool apply_anti_false_colour()
+{
+    return kOp.modify<sdk::AntiFalseColour>(kAntiFalseColourReports.on_get, kAntiFalseColourReports.on_set,
+                                            [](ISP_ANTI_FALSECOLOR_S &a) {
+                                                a.bEnable = HI_TRUE;
+                                                a.enOpType = OP_TYPE_AUTO;
+                                                tuning::copy_levels(a.stAuto.au8AnFCStrength, gColorAnFCStrength);
+                                                tuning::copy_levels(a.stAuto.au8AnFCThreshold, gColorAnFCThreshold);
+                                                tuning::copy_levels(a.stAuto.au16AnFCOffset, gColorAnFCOffset);
+                                            });
+}
+
+// Lens shading: the four gain grids; the strength they are applied with
+// follows the gain and is the refresh's.
+bool apply_mesh_shading()
+{
+    return kOp.modify<sdk::MeshShading>(kMeshShadingReports.on_get, kMeshShadingReports.on_set,
+                                        [](ISP_SHADING_ATTR_S &m) {
+                                            m.bEnable = HI_TRUE;
+                                            for (int g = 0; g < MESH_GRID_NUM; ++g)
+                                                std::copy(kMeshGainGrids[g].begin(), kMeshGainGrids[g].end(),
+                                                          m.au16GainGrid[g]);
+                                        });
+}
+
+bool apply_local_cac()
+{
+    return kOp.modify<sdk::LocalCac>(kLocalCacReports.on_get, kLocalCacReports.on_set,
+                                     [](ISP_LOCAL_CAC_ATTR_S &c) {
+                                         c.u16DetectRange = kCacDetectRange;
+                                         c.u16DetectThreshold = kCacDetectThreshold;
+                                         c.bCorrectEnable = HI_TRUE;
+                                         c.u8CbStrength = kCacCbStrength;
+                                         c.u8CrStrength = kCacCrStrength;
+                                     });
+}
+
+}  // namespace
+}  // namespace isp::colour
+
+extern "C" ISPTUNE_API int ISP_SetParamDay(void)
+{
+    using namespace isp::colour;
+    using namespace isp::tuning;
+
+    isp::enter_mode(isp::kColourMode);
+    const isp::sys::SystemInfo info = isp::sys::system_info();
+    if (!info) {
+        report_missing_settings();
+        return -1;
+    }
+    const bool applied = apply_exposure_limits(kOp, kExposure, kExposureReports) &&
+                         apply_gamma_curve(kOp, kLowGainGamma, kGammaReports) &&
+                         apply_saturation() &&
+                         apply_neutral_sharpening(kOp, info, kSharpen, kSharpenReports) &&
+                         apply_colour_matrix() &&
+                         apply_anti_false_colour() &&
+                         apply_demosaic(kOp, kDemosaic, kDemosaicReports) &&
+                         apply_defect_pixels(kOp, kDefectPixels, kDefectPixelReports) &&
+                         apply_mesh_shading() &&
+                         apply_local_cac();
+    return applied ? 0 : -1;
 }
