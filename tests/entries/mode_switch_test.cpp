@@ -1,0 +1,39 @@
+// A mode entry called while the tuning thread runs: the thread's next pass
+// runs the new mode's refresh, in both directions.
+#include <sstream>
+
+#include "control/state.h"
+#include "isp_world.h"
+
+namespace {
+
+class ModeSwitch : public isptest::IspWorld {};
+
+std::vector<std::string> refresh_lines(const std::string &out)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("-refresh-done") != std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+
+TEST_F(ModeSwitch, NextPassRunsTheNewModesRefresh)
+{
+    const std::string day = "--------------paramday-refresh-done--------------";
+    const std::string night = "--------------paramnight-refresh-done--------------";
+    begin();
+    start_thread();
+    run_passes(2);  // the start-up refresh in colour mode, then a quiet pass
+    ASSERT_EQ(ISP_SetParamNight(), 0);
+    run_passes(2);
+    ASSERT_EQ(ISP_SetParamDay(), 0);
+    run_passes(2);
+    stop_thread();
+    EXPECT_EQ(refresh_lines(output()), (std::vector<std::string>{day, night, day}));
+    EXPECT_EQ(isp::current_mode(), isp::kColourMode);
+    EXPECT_EQ(isp::load(ispParamReflashMark), 0) << "the refresh consumed the entry's request";
+}
+
+}  // namespace
