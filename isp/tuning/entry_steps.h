@@ -56,9 +56,14 @@ constexpr void copy_levels_low_bits(Field (&array)[ISP_AUTO_STRENGTH_NUM], const
 template <typename Range>
 constexpr bool fits_bits(const Range &values, int bits)
 {
-    for (auto v : values)
-        if (v < 0 || static_cast<std::uint64_t>(v) >= (std::uint64_t{1} << bits))
+    for (auto v : values) {
+        if constexpr (std::is_signed_v<decltype(v)>) {
+            if (v < 0)
+                return false;
+        }
+        if (static_cast<std::uint64_t>(v) >= (std::uint64_t{1} << bits))
             return false;
+    }
     return true;
 }
 
