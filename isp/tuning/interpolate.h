@@ -48,11 +48,13 @@ constexpr std::uint32_t interpolate(const T (&table)[kGainLevels], int gain, int
 struct LevelTable {
     const std::uint8_t (*u8)[kGainLevels] = nullptr;
     const std::uint16_t (*u16)[kGainLevels] = nullptr;
+    bool wide = false;  // selects u16 (kept apart from the pointers so that
+                        // constant evaluation never compares a pointer)
 
     constexpr LevelTable(const std::uint8_t (&t)[kGainLevels]) : u8(&t) {}
-    constexpr LevelTable(const std::uint16_t (&t)[kGainLevels]) : u16(&t) {}
+    constexpr LevelTable(const std::uint16_t (&t)[kGainLevels]) : u16(&t), wide(true) {}
 
-    constexpr std::uint32_t operator[](int i) const { return u8 ? (*u8)[i] : (*u16)[i]; }
+    constexpr std::uint32_t operator[](int i) const { return wide ? (*u16)[i] : (*u8)[i]; }
     constexpr std::uint32_t max() const
     {
         std::uint32_t m = 0;

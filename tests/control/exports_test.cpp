@@ -51,6 +51,9 @@ TEST(Exports, ThreadAndSettingsOperationsAreExportedUnmangled)
 
 TEST(Exports, NeedsNoCxxRuntime)
 {
+#ifdef ISPTUNE_SANITIZED
+    GTEST_SKIP() << "sanitizer runtimes need the C++ runtime themselves";
+#endif
     const std::string dynamic = run(std::string(ISPTUNE_READELF) + " -d " + ISPTUNE_SO);
     EXPECT_NE(dynamic.find("NEEDED"), std::string::npos);
     EXPECT_EQ(dynamic.find("libstdc++"), std::string::npos) << dynamic;
