@@ -1,10 +1,131 @@
-// Placeholder until this operation is built; returns success.
+// Strong-light inhibition: while on, the DRC runs manually at a strength
+// derived from the user's setting and the automatic exposure favours the
+// highlights (headlights, lamps in the scene). Switching it off writes back
+// the DRC record that was in force before.
+//
+// The inhibited DRC record is marked by its local mixing of bright areas:
+// 39 instead of the normal 40. A record read back with that mark is one the
+// inhibition wrote itself and is never saved over the normal one.
+//
+// It acts only when nothing else owns the DRC and the AE strategy:
+// backlight compensation off, automatic exposure and no WDR.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
 #include "control/platform/sdk.h"
+#include "control/platform/system.h"
 #include "control/state.h"
 
 extern "C" {
+// The DRC attributes as they were before the inhibition took over.
 ISPTUNE_API ISP_DRC_ATTR_S stSLDRCAttr;
+// Exported for the host's sake only; the library never uses them.
 ISPTUNE_API ISP_EXPOSURE_ATTR_S stSLExposureAttr;
 ISPTUNE_API int s32WdrParamMark;
-ISPTUNE_API int QX_ISP_SetSLInhibitionAttr(const ISP_SLINHIBITION_CFG_T *) { return 0; }
+}
+
+namespace isp {
+namespace {
+
+constexpr sdk::Op kOp{"QX_ISP_SetSLInhibitionAttr"};
+
+constexpr sdk::Report kGetDrcFail = sdk::with_code("HI_MPI_ISP_GetDRCAttr failed with %#x\n");
+constexpr sdk::Report kSetDrcFail = sdk::with_code("HI_MPI_ISP_SetDRCAttr failed with %#x\n");
+constexpr sdk::Report kGetExposureFail = sdk::with_code("HI_MPI_ISP_GetExposureAttr failed with %#x\n");
+constexpr sdk::Report kSetExposureFail = sdk::with_code("HI_MPI_ISP_SetExposureAttr failed with %#x\n");
+
+constexpr HI_U8 kNormalMixing = 40;
+constexpr HI_U8 kInhibitedMixing = 39;
+
+// 1 once stSLDRCAttr holds a record; never cleared.
+int s32SLDRCSaved = 0;
+
+bool gate_open(const sys::SystemInfo &info)
+{
+    return info[sys::Setting::kBlcEnable] == 0 && info[sys::Setting::kExposureMode] == 0 &&
+           info[sys::Setting::kWdrMode] == 0 && info[sys::Setting::kWdrLevel] == 0;
+}
+
+// The very first record read is saved whatever it holds, so that switching
+// off always has something to restore.
+void save_normal_drc(const ISP_DRC_ATTR_S &drc)
+{
+    if (drc.u8LocalMixingBrigtht != kNormalMixing && s32SLDRCSaved != 0)
+        return;
+    std::memcpy(&stSLDRCAttr, &drc, sizeof stSLDRCAttr);
+    s32SLDRCSaved = 1;
+}
+
+// Setting 0..255 maps onto manual strengths 35..205.
+HI_U8 inhibited_strength(std::uint8_t setting) { return static_cast<HI_U8>((2 * setting) / 3 + 35); }
+static_assert((2 * 255) / 3 + 35 <= 255, "the strongest inhibition fits the strength field");
+
+void inhibit_drc(ISP_DRC_ATTR_S &drc, std::uint8_t strength_setting)
+{
+    drc.bEnable = HI_TRUE;
+    drc.enOpType = OP_TYPE_MANUAL;
+    drc.stManual.u8Strength = inhibited_strength(strength_setting);
+    drc.u8LocalMixingBrigtht = kInhibitedMixing;
+}
+
+// On: favour highlights, weighted by the inhibition level, with a lower
+// exposure target. Off: favour highlights without weighting, normal target.
+void apply_strategy(ISP_AE_ATTR_S &ae, const ISP_SLINHIBITION_CFG_T &cfg)
+{
+    const bool on = cfg.u8Enable != 0;
+    ae.enAEStrategyMode = 0;
+    ae.u16HistRatioSlope = on ? cfg.u8Level : 0;
+    ae.u8MaxHistOffset = on ? cfg.u8Level : 0;
+    ae.u8Compensation = on ? 48 : 50;
+}
+
+}  // namespace
+}  // namespace isp
+
+using namespace isp;
+
+extern "C" ISPTUNE_API int QX_ISP_SetSLInhibitionAttr(const ISP_SLINHIBITION_CFG_T *pstSLInhibition)
+{
+    const sys::SystemInfo info = sys::system_info();
+    if (!info) {
+        sys::log_system("GetSysInfo failed\n");
+        return -1;
+    }
+    const ISP_SLINHIBITION_CFG_T cfg = *pstSLInhibition;
+
+    ISP_DRC_ATTR_S drc;
+    ISP_EXPOSURE_ATTR_S exposure;
+    if (!kOp.get<sdk::Drc>(drc, kGetDrcFail) || !kOp.get<sdk::Exposure>(exposure, kGetExposureFail))
+        return -1;
+    ISP_AE_ATTR_S &ae = exposure.stAuto;
+    std::printf("GetExposureAttr    enAEStrategyMode: %x u16HistRatioSlope: %x  u8MaxHistOffset: %x  "
+                "u8Compensation: %x\n",
+                ae.enAEStrategyMode, ae.u16HistRatioSlope, ae.u8MaxHistOffset, ae.u8Compensation);
+    std::printf("GetDRCAttr         stDRCAttr.u8LocalMixingBrigtht  = %d  stDRCAttr.stManual.u8Strength = %d\n",
+                drc.u8LocalMixingBrigtht, drc.stManual.u8Strength);
+    save_normal_drc(drc);
+
+    if (gate_open(info)) {
+        if (cfg.u8Enable != 0)
+            inhibit_drc(drc, cfg.u8DRCStrength);
+        if (!kOp.set<sdk::Drc>(cfg.u8Enable != 0 ? drc : stSLDRCAttr, kSetDrcFail))
+            return -1;
+    }
+    std::printf(" SetDRC   bEnable: %d    enOpType: %d    u8Strength: %x\n", drc.bEnable, drc.enOpType,
+                drc.stManual.u8Strength);
+
+    if (gate_open(info))
+        apply_strategy(ae, cfg);
+    std::printf("SetExposureAttr   enAEStrategyMode: %x u16HistRatioSlope: %x  u8MaxHistOffset: %x  "
+                "u8Compensation: %x\n",
+                ae.enAEStrategyMode, ae.u16HistRatioSlope, ae.u8MaxHistOffset, ae.u8Compensation);
+    if (!kOp.set<sdk::Exposure>(exposure, kSetExposureFail))
+        return -1;
+
+    request_refresh();
+    usleep(50);
+    return 0;
 }
