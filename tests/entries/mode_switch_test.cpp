@@ -13,9 +13,12 @@ std::vector<std::string> refresh_lines(const std::string &out)
 {
     std::vector<std::string> lines;
     std::istringstream in(out);
+    // The baseline's start-up mark ends without a line feed, so the first
+    // refresh line may follow it on the same line: keep the refresh line only.
     for (std::string line; std::getline(in, line);)
-        if (line.find("-refresh-done") != std::string::npos)
-            lines.push_back(line);
+        if (const size_t at = line.find("--------------param"); at != std::string::npos &&
+                                                                line.find("-refresh-done", at) != std::string::npos)
+            lines.push_back(line.substr(at));
     return lines;
 }
 
