@@ -3,7 +3,9 @@
 // parts go through a private copy, so a control never sees the snapshot
 // change under it while get_config runs.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "control/state.h"
 
