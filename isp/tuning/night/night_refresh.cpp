@@ -1,6 +1,96 @@
-// Placeholder until this operation is built; returns success.
+// Night refresh: re-tunes the pipeline for the gain of the present pass
+// while night (IR) tuning is on, from the night tables.
 #include "control/state.h"
+#include "isptune_tables.h"
+#include "tuning/night/night_tables_private.h"
+#include "tuning/refresh_steps.h"
+
+namespace isp::night {
+namespace {
+
+using sdk::at_line;
+using tuning::refresh::Pass;
+using tuning::refresh::Reports;
+namespace refresh = tuning::refresh;
+
+constexpr sdk::Op kOp{"ISP_SetParamNightRefresh"};
+
+constexpr Reports kNoiseReports{at_line("HI_MPI_VPSS_GetGrpNRXParam %s %d failed %#x !!!\n", 1923),
+                                at_line("HI_MPI_VPSS_SetGrpNRXParam %s %d failed %#x !!!\n", 2021)};
+constexpr Reports kDciReports{at_line("HI_MPI_VI_GetDCIParam %s %d failed %#x !!!\n", 2131),
+                              at_line("HI_MPI_VI_SetDCIParam %s %d failed %#x !!!\n", 2138)};
+constexpr Reports kBlackLevelReports{at_line("HI_MPI_ISP_GetBlackLevelAttr %s %d failed %#x !!!\n", 2164),
+                                     at_line("HI_MPI_ISP_SetBlackLevelAttr %s %d failed %#x !!!\n", 2191)};
+
+// Which gamma curve this refresh applied last: -1 none yet. Night mode entry
+// uploads g_gamma_table_night without touching it.
+enum GammaCurveId : int { kNoCurve = -1, kNightCurve = 0, kHighGainCurve = 1 };
+int s32NightGammaCurve = kNoCurve;
+
+// From a total gain of 12 the high-gain curve keeps the noise in the
+// shadows down.
+constexpr int kNightCurveMaxGain = 11;
+// The IR sensor's dark floor rises with gain: the high black level above 60,
+// the low one up to 54, and in between the levels stay as they are, so that
+// a gain hovering near one threshold does not make them flicker.
+constexpr int kHighBlackLevelAbove = 60;
+constexpr int kLowBlackLevelUpTo = 54;
+
+bool reduce_noise(const Pass &p) { return refresh::reduce_noise(kOp, kNoiseReports, kNrxTables, p); }
+
+bool compress_range(const Pass &p)
+{
+    return refresh::compress_range(kOp, p, static_cast<std::uint8_t>(p.at(gNightDRCStrength)));
+}
+
+bool apply_gamma(const Pass &p)
+{
+    if (p.gain <= 0)
+        return true;
+    if (p.gain <= kNightCurveMaxGain)
+        return refresh::apply_gamma(kOp, s32NightGammaCurve, kNightCurve, g_gamma_table_night);
+    return refresh::apply_gamma(kOp, s32NightGammaCurve, kHighGainCurve, kHighGainGamma);
+}
+
+bool defog(const Pass &p) { return refresh::defog(kOp, p, static_cast<std::uint8_t>(p.at(gNightDefog))); }
+
+// Dynamic contrast would stretch the flat IR picture into noise.
+bool disable_dci(const Pass &)
+{
+    return kOp.modify<sdk::ViDci>(kDciReports.get, kDciReports.set, [](VI_DCI_PARAM_S &r) { r.bEnable = HI_FALSE; });
+}
+
+bool shade_mesh(const Pass &p)
+{
+    refresh::shade_mesh(kOp, static_cast<std::uint16_t>(p.at(gNightMeshStrength)));
+    return true;
+}
+
+bool set_black_levels(const Pass &p)
+{
+    refresh::BlackLevels choice{nullptr, nullptr};
+    if (p.gain > kHighBlackLevelAbove)
+        choice = {&BlackLevelTable_60, refresh::kBlackLevel60Line};
+    else if (p.gain <= kLowBlackLevelUpTo)
+        choice = {&BlackLevelTable, refresh::kBlackLevelLine};
+    return refresh::set_black_levels(kOp, kBlackLevelReports, p, choice);
+}
+
+bool compensate_backlight(const Pass &p) { return refresh::compensate_backlight(kOp, p); }
+
+constexpr refresh::Step kSteps[] = {
+    reduce_noise, compress_range, apply_gamma,      defog,
+    disable_dci,  shade_mesh,     set_black_levels, compensate_backlight,
+};
+
+}  // namespace
+}  // namespace isp::night
 
 extern "C" {
-ISPTUNE_API int ISP_SetParamNightRefresh(int, int) { return 0; }
+
+ISPTUNE_API int ISP_SetParamNightRefresh(int gain, int level)
+{
+    return isp::tuning::refresh::run(isp::night::kSteps, gain, level);
 }
+
+}  // extern "C"

@@ -1,0 +1,157 @@
+#include "tuning/refresh_steps.h"
+
+#include <cstdio>
+
+namespace isp::tuning::refresh {
+
+namespace {
+
+using sdk::logs;
+using sdk::says;
+using sdk::with_code;
+
+// Lines the two modes share.
+constexpr Reports kDrcReports{says("HI_MPI_ISP_GetDRCAttr failed"), says("HI_MPI_ISP_SetDRCAttr failed")};
+constexpr Reports kDefogReports{with_code("HI_MPI_ISP_GetDeFogAttr failed with %#x\n"),
+                                with_code("HI_MPI_ISP_SetDeFogAttr failed with %#x\n")};
+constexpr Reports kGammaReports{logs("HI_MPI_ISP_GetGammaAttr failed!!!\n"),
+                                logs("HI_MPI_ISP_SetGammaAttr failed!!!\n")};
+constexpr Reports kMeshReports{logs("HI_MPI_ISP_GetMeshShadingAttr failed with %#x\n"),
+                               logs("HI_MPI_ISP_SetMeshShadingAttr failed with %#x !!!\n")};
+constexpr Reports kBacklightReports{with_code("HI_MPI_ISP_GetExposureAttr failed with %#x\n"),
+                                    with_code("HI_MPI_ISP_SetExposureAttr failed with %#x\n")};
+
+// DNR mode byte: bit 0 set = manual 2D strength, bit 1 set = manual 3D
+// strength (0 both automatic, 3 both manual). Values above 3 name no mode
+// and leave both strengths alone.
+constexpr bool writes_field(NrxRole role, std::uint8_t dnr_mode)
+{
+    switch (role) {
+    case NrxRole::kPlain:
+        return true;
+    case NrxRole::kStrength2D:
+        return dnr_mode == 0 || dnr_mode == 2;
+    case NrxRole::kStrength3D:
+        return dnr_mode == 0 || dnr_mode == 1;
+    }
+    return false;
+}
+
+constexpr std::uint32_t kManual = OP_TYPE_MANUAL;
+constexpr std::uint8_t kManualDefogMode = 1;
+constexpr ISP_GAMMA_CURVE_E kUserGammaCurve = 2;
+
+// Exposure strategy per BLC level; levels beyond the table keep the record
+// as read.
+struct Backlight {
+    ISP_AE_STRATEGY_E strategy;
+    std::uint16_t hist_ratio_slope;
+    std::uint8_t max_hist_offset;
+};
+constexpr ISP_AE_STRATEGY_E kFavourDark = 1;
+constexpr std::array<Backlight, 3> kBacklightLevels = {{
+    {kFavourDark, 32, 64},
+    {kFavourDark, 144, 128},
+    {kFavourDark, 256, 255},
+}};
+
+}  // namespace
+
+int run(std::span<const Step> steps, int gain, int level)
+{
+    const sys::SystemInfo settings = sys::system_info();
+    if (!settings) {
+        std::puts("GetSysInfo failed is NULL");
+        return -1;
+    }
+    const Pass pass{gain, level, settings, settings[sys::Setting::kDnrMode]};
+    for (Step step : steps)
+        if (!step(pass))
+            return -1;
+    return 0;
+}
+
+bool reduce_noise(const sdk::Op &op, const Reports &reports, const NrxTables &tables, const Pass &pass)
+{
+    return op.modify<sdk::NoiseReduction>(reports.get, reports.set, [&](VPSS_GRP_NRX_PARAM_S &r) {
+        for (int i = 0; i < kNrxFieldCount; ++i)
+            if (writes_field(kNrxFields[i].role, pass.dnr_mode))
+                nrx_store(r, kNrxFields[i], pass.at(tables[i]));
+    });
+}
+
+bool compress_range(const sdk::Op &op, const Pass &pass, std::uint8_t strength)
+{
+    if (pass.settings[sys::Setting::kWdrLevel] != 0 || pass.settings[sys::Setting::kSlEnable] != 0)
+        return true;
+    return op.modify<sdk::Drc>(kDrcReports.get, kDrcReports.set, [&](ISP_DRC_ATTR_S &r) {
+        r.bEnable = HI_TRUE;
+        r.enOpType = kManual;
+        r.stManual.u8Strength = strength;
+    });
+}
+
+bool defog(const sdk::Op &op, const Pass &pass, std::uint8_t strength)
+{
+    return op.modify<sdk::Defog>(kDefogReports.get, kDefogReports.set, [&](ISP_DEFOG_ATTR_S &r) {
+        if (pass.settings[sys::Setting::kDefogMode] == kManualDefogMode)
+            return;
+        r.bEnable = HI_TRUE;
+        r.enOpType = kManual;
+        r.stManual.u8Strength = strength;
+    });
+}
+
+bool apply_gamma(const sdk::Op &op, int &state, int curve_id, GammaCurve curve)
+{
+    if (state == curve_id)
+        return true;
+    return op.modify<sdk::Gamma>(kGammaReports.get, kGammaReports.set, [&](ISP_GAMMA_ATTR_S &r) {
+        r.bEnable = HI_TRUE;
+        r.enCurveType = kUserGammaCurve;
+        for (std::size_t i = 0; i < curve.size(); ++i)
+            r.au16Table[i] = static_cast<HI_U16>(curve[i]);
+        state = curve_id;
+    });
+}
+
+void shade_mesh(const sdk::Op &op, std::uint16_t strength)
+{
+    // A record whose get failed holds nothing the SDK gave (its gain grids
+    // would be zeros), so it is not sent back.
+    ISP_SHADING_ATTR_S r;
+    if (!op.get<sdk::MeshShading>(r, kMeshReports.get))
+        return;
+    r.bEnable = HI_TRUE;
+    r.u16MeshStr = strength;
+    op.set<sdk::MeshShading>(r, kMeshReports.set);
+}
+
+bool set_black_levels(const sdk::Op &op, const Reports &reports, const Pass &pass, BlackLevels choice)
+{
+    return op.modify<sdk::BlackLevel>(reports.get, reports.set, [&](ISP_BLACK_LEVEL_S &r) {
+        std::printf("SYSTEM %d !!!\n", pass.gain);
+        if (!choice.levels)
+            return;
+        for (std::size_t ch = 0; ch < choice.levels->size(); ++ch) {
+            r.au16BlackLevel[ch] = (*choice.levels)[ch];
+            std::printf(choice.line, r.au16BlackLevel[ch], r.au16BlackLevel[ch]);
+        }
+    });
+}
+
+bool compensate_backlight(const sdk::Op &op, const Pass &pass)
+{
+    if (pass.settings[sys::Setting::kBlcEnable] == 0 || pass.settings[sys::Setting::kSlEnable] != 0)
+        return true;
+    return op.modify<sdk::Exposure>(kBacklightReports.get, kBacklightReports.set, [&](ISP_EXPOSURE_ATTR_S &r) {
+        const std::uint8_t level = pass.settings[sys::Setting::kBlcLevel];
+        if (level >= kBacklightLevels.size())
+            return;
+        r.stAuto.enAEStrategyMode = kBacklightLevels[level].strategy;
+        r.stAuto.u16HistRatioSlope = kBacklightLevels[level].hist_ratio_slope;
+        r.stAuto.u8MaxHistOffset = kBacklightLevels[level].max_hist_offset;
+    });
+}
+
+}  // namespace isp::tuning::refresh
