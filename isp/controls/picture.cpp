@@ -14,6 +14,7 @@ namespace {
 
 using sdk::Op;
 using sdk::with_code;
+using sdk::with_decimal_code;
 
 // ---------------------------------------------------------- white balance
 
@@ -115,8 +116,8 @@ constexpr CscControl kSaturation = {Op{"QX_ISP_SetSaturationAttr"}, &VI_CSC_ATTR
                                     "get SaturationAttr param error ", nullptr};
 
 // These two print the SDK's code in decimal.
-constexpr sdk::Report kCscGetFailed = with_code("HI_MPI_VI_GetCSCAttr error %d\n");
-constexpr sdk::Report kCscSetFailed = with_code("HI_MPI_VI_SetCSCAttr error %d\n");
+constexpr sdk::Report kCscGetFailed = with_decimal_code("HI_MPI_VI_GetCSCAttr error %d\n");
+constexpr sdk::Report kCscSetFailed = with_decimal_code("HI_MPI_VI_SetCSCAttr error %d\n");
 
 // The setting is checked after the get (a failing get is reported first),
 // and an unchanged value is not written back.

@@ -18,6 +18,9 @@ void emit(const Report &report, const char *function, std::int32_t code)
     case Sink::kPrintfCode:
         std::printf(report.text, ucode);
         return;
+    case Sink::kPrintfDecimal:
+        std::printf(report.text, static_cast<int>(code));
+        return;
     case Sink::kPuts:
         std::puts(report.text);
         return;
