@@ -33,6 +33,10 @@ const GainCase kGainCases[] = {
     {36, 5, 40, 95, 230, 300, 71, kAsRead},
     {37, 5, 40, 94, 223, 300, 71, kHighTable},
     {63, 5, 40, 65, 56, 300, 79, kHighTable},
+    // Levels outside 0..10 hold the ends of the tables.
+    {2048, 11, 60, 100, 50, 300, 80, kHighTable},
+    {4095, 11, 60, 100, 50, 300, 80, kHighTable},
+    {0, -1, 10, 64, 2048, 120, 40, kLowTable},
 };
 
 class ColourRefresh : public IspWorld {};

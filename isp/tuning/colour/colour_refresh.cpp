@@ -39,7 +39,8 @@ constexpr int kLowGainCurveMaxGain = 17;
 // Above 36 the black level of the high-gain table applies, below it the
 // low-gain one; at 36 the levels stay as they are.
 constexpr int kBlackLevelSwitchGain = 36;
-// AWB pull toward the grey-world estimate, the same at every gain.
+// AWB red-green and blue-green strengths: the same at every gain and colour
+// temperature.
 constexpr HI_U8 kAwbStrength = 128;
 
 bool compensate_exposure(const Pass &p)
