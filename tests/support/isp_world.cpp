@@ -133,7 +133,11 @@ void IspWorld::SetUp()
 
 void IspWorld::TearDown()
 {
-    capture_.stop();
+    // gtest writes failure messages to standard output too: show what a
+    // failing test's capture swallowed.
+    const std::string rest = capture_.stop();
+    if (HasFailure() && !rest.empty())
+        std::fprintf(stderr, "captured output:\n%s\n", rest.c_str());
     stop_thread();
     vclock_set_virtual(0);
 }
