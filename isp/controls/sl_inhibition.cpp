@@ -40,6 +40,10 @@ constexpr sdk::Report kSetExposureFail = sdk::with_code("HI_MPI_ISP_SetExposureA
 constexpr HI_U8 kNormalMixing = 40;
 constexpr HI_U8 kInhibitedMixing = 39;
 
+// AE exposure targets: lowered while highlights are held down.
+constexpr HI_U8 kInhibitedCompensation = 48;
+constexpr HI_U8 kNormalCompensation = 50;
+
 // 1 once stSLDRCAttr holds a record; never cleared.
 int s32SLDRCSaved = 0;
 
@@ -79,7 +83,7 @@ void apply_strategy(ISP_AE_ATTR_S &ae, const ISP_SLINHIBITION_CFG_T &cfg)
     ae.enAEStrategyMode = 0;
     ae.u16HistRatioSlope = on ? cfg.u8Level : 0;
     ae.u8MaxHistOffset = on ? cfg.u8Level : 0;
-    ae.u8Compensation = on ? 48 : 50;
+    ae.u8Compensation = on ? kInhibitedCompensation : kNormalCompensation;
 }
 
 }  // namespace

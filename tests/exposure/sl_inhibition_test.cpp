@@ -133,6 +133,8 @@ TEST_F(SlInhibition, OffRestoresTheRecordReadBeforeTheFirstCall)
     EXPECT_EQ(s32WdrParamMark, 0);
 }
 
+// Relies on the library's load state (nothing saved yet): each test case
+// runs in a process of its own.
 TEST_F(SlInhibition, FirstRecordIsSavedWhateverItsMarkAndANormalOneReplacesIt)
 {
     isptest::edit_sdk_record<ISP_DRC_ATTR_S>([](ISP_DRC_ATTR_S &d) { d.u8LocalMixingBrigtht = 17; });
