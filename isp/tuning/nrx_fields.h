@@ -128,6 +128,36 @@ static_assert(kNrxFields[kNrxGroup4StrengthsB].role == NrxRole::kStrength2D);
 static_assert(kNrxFields[kNrxTemporal1Strength].role == NrxRole::kStrength3D);
 static_assert(kNrxFields[kNrxTemporal2Strength].role == NrxRole::kStrength3D);
 
+// The per-level tables that feed the fields, named after them, in field
+// order. Each mode defines tables under these names in its own namespace and
+// lists them with ISP_NRX_TABLE_LIST, so the order is written once.
+#define ISP_NRX_GROUP_TABLES(X, n)                                                            \
+    X(kNrxGroup##n##FlagA) X(kNrxGroup##n##FlagB) X(kNrxGroup##n##Mode) X(kNrxGroup##n##Level) \
+    X(kNrxGroup##n##Threshold1) X(kNrxGroup##n##Threshold2) X(kNrxGroup##n##Threshold3)        \
+    X(kNrxGroup##n##StrengthsA) X(kNrxGroup##n##StrengthsB)
+#define ISP_NRX_TEMPORAL_TABLES(X, n) \
+    X(kNrxTemporal##n##Strength) X(kNrxTemporal##n##ParameterP) X(kNrxTemporal##n##ParameterQ) X(kNrxTemporal##n##ParameterR)
+#define ISP_NRX_TABLE_LIST(X)                                                                                   \
+    X(kNrxHeadLevel)                                                                                            \
+    ISP_NRX_GROUP_TABLES(X, 1) ISP_NRX_GROUP_TABLES(X, 2) ISP_NRX_GROUP_TABLES(X, 3) ISP_NRX_GROUP_TABLES(X, 4) \
+    ISP_NRX_TEMPORAL_TABLES(X, 1) ISP_NRX_TEMPORAL_TABLES(X, 2)                                                 \
+    X(kNrxTail1) X(kNrxTail2) X(kNrxTail3) X(kNrxTail4) X(kNrxTail5) X(kNrxTail6) X(kNrxTail7)                 \
+    X(kNrxTail8) X(kNrxTail9) X(kNrxTail10) X(kNrxTail11) X(kNrxTail12) X(kNrxTail13) X(kNrxTail14)            \
+    X(kNrxTail15) X(kNrxTail16) X(kNrxTail17) X(kNrxTail18) X(kNrxTail19) X(kNrxTail20)
+#define ISP_NRX_TABLE_ENTRY(name) name,
+
+// Every value of a mode's tables fits the bits of its field.
+template <typename Tables>
+constexpr bool nrx_tables_fit(const Tables &tables)
+{
+    if (tables.size() != kNrxFields.size())
+        return false;
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        if (tables[i].max() >= (std::uint32_t{1} << kNrxFields[i].width))
+            return false;
+    return true;
+}
+
 // Stores the low `width` bits of value into the field, keeping every other
 // bit of its units as read.
 inline void nrx_store(VPSS_GRP_NRX_PARAM_S &record, const NrxField &f, std::uint32_t value)

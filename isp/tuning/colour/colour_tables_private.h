@@ -84,83 +84,11 @@ inline constexpr std::uint8_t kNrxTail19[tuning::kGainLevels] = {1, 1, 1, 1, 4, 
 inline constexpr std::uint8_t kNrxTail20[tuning::kGainLevels] = {2, 4, 6, 8, 10, 12, 12, 12, 12, 16, 16, 16};
 
 inline constexpr std::array<tuning::LevelTable, tuning::kNrxFieldCount> kNrxTables = {{
-    kNrxHeadLevel,
-    kNrxGroup1FlagA,
-    kNrxGroup1FlagB,
-    kNrxGroup1Mode,
-    kNrxGroup1Level,
-    kNrxGroup1Threshold1,
-    kNrxGroup1Threshold2,
-    kNrxGroup1Threshold3,
-    kNrxGroup1StrengthsA,
-    kNrxGroup1StrengthsB,
-    kNrxGroup2FlagA,
-    kNrxGroup2FlagB,
-    kNrxGroup2Mode,
-    kNrxGroup2Level,
-    kNrxGroup2Threshold1,
-    kNrxGroup2Threshold2,
-    kNrxGroup2Threshold3,
-    kNrxGroup2StrengthsA,
-    kNrxGroup2StrengthsB,
-    kNrxGroup3FlagA,
-    kNrxGroup3FlagB,
-    kNrxGroup3Mode,
-    kNrxGroup3Level,
-    kNrxGroup3Threshold1,
-    kNrxGroup3Threshold2,
-    kNrxGroup3Threshold3,
-    kNrxGroup3StrengthsA,
-    kNrxGroup3StrengthsB,
-    kNrxGroup4FlagA,
-    kNrxGroup4FlagB,
-    kNrxGroup4Mode,
-    kNrxGroup4Level,
-    kNrxGroup4Threshold1,
-    kNrxGroup4Threshold2,
-    kNrxGroup4Threshold3,
-    kNrxGroup4StrengthsA,
-    kNrxGroup4StrengthsB,
-    kNrxTemporal1Strength,
-    kNrxTemporal1ParameterP,
-    kNrxTemporal1ParameterQ,
-    kNrxTemporal1ParameterR,
-    kNrxTemporal2Strength,
-    kNrxTemporal2ParameterP,
-    kNrxTemporal2ParameterQ,
-    kNrxTemporal2ParameterR,
-    kNrxTail1,
-    kNrxTail2,
-    kNrxTail3,
-    kNrxTail4,
-    kNrxTail5,
-    kNrxTail6,
-    kNrxTail7,
-    kNrxTail8,
-    kNrxTail9,
-    kNrxTail10,
-    kNrxTail11,
-    kNrxTail12,
-    kNrxTail13,
-    kNrxTail14,
-    kNrxTail15,
-    kNrxTail16,
-    kNrxTail17,
-    kNrxTail18,
-    kNrxTail19,
-    kNrxTail20,
+    ISP_NRX_TABLE_LIST(ISP_NRX_TABLE_ENTRY)
 }};
 
 // Each table lines up with its field and every value fits the field's bits.
-static_assert(kNrxTables.size() == tuning::kNrxFields.size());
-static_assert(
-    [] {
-        for (std::size_t i = 0; i < kNrxTables.size(); ++i)
-            if (kNrxTables[i].max() >= (std::uint32_t{1} << tuning::kNrxFields[i].width))
-                return false;
-        return true;
-    }(),
-    "a noise-reduction table value does not fit its field");
+static_assert(tuning::nrx_tables_fit(kNrxTables), "a noise-reduction table does not line up with or fit its field");
 
 // Black level per Bayer channel (record order). The refresh picks one by the
 // gain; the sensor's black level does not move with gain in colour mode, so
