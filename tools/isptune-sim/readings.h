@@ -1,0 +1,67 @@
+// What the tool reads back from the substitute SDK: named values (a short
+// alias, a record field by path, or a noise-reduction field by name), the
+// gain measures of the current exposure, and the names of gamma curves.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "library.h"
+#include "media_sdk_sim.h"
+#include "qx_system_sim.h"
+
+namespace sim {
+
+struct Probe {
+    std::string label;
+    enum class Kind { kGain, kField, kNrx } kind = Kind::kField;
+    SIM_SDK_RECORD_E rec = SIM_REC_COUNT;
+    std::string path;  // kField: below the record
+    int nrx = -1;      // kNrx: index into the field descriptors
+};
+
+extern const char *const kProbeHelp;
+
+// "drc", "ISP_DRC_ATTR_S.stManual.u8Strength", "nrx.group_2_threshold_1", ...
+std::optional<Probe> find_probe(const std::string &name);
+double read_probe(const Probe &probe);
+
+// Integer total gain and gain level of the exposure information record, as
+// the tuning thread computes them.
+struct Gains {
+    int gain;
+    int level;
+};
+Gains current_gains();
+int level_of(int gain);
+
+// Noise-reduction fields, decoded from the record as the substitute holds it.
+int nrx_field_count();
+std::string nrx_field_name(int index);
+std::uint32_t read_nrx(int index);
+
+using GammaTable = std::array<std::uint16_t, 257>;
+GammaTable read_gamma();
+
+// The library's gamma curves, learnt once from a copy of the process (so the
+// run itself starts from the library's load state): each mode's refresh at a
+// low and a high gain, and the exported night table.
+class CurveBook {
+public:
+    void learn(const Library &lib);
+    // "colour-low", "night-high", ... or a description by its first points.
+    std::string name_of(const GammaTable &table) const;
+    struct Curve {
+        std::string name;
+        GammaTable points;
+    };
+    const std::vector<Curve> &curves() const { return curves_; }
+
+private:
+    std::vector<Curve> curves_;
+};
+
+}  // namespace sim

@@ -1,0 +1,108 @@
+// `refresh`: one refresh from the power-on state with the given settings,
+// and every field it wrote.
+#include <cstring>
+
+#include "records.h"
+#include "run.h"
+#include "world.h"
+
+namespace sim {
+namespace {
+
+std::string shown(const Json &value, const std::string &path, const CurveBook &curves)
+{
+    if (!value.is_array() || value.size() <= 16)
+        return value.dump();
+    std::string s = "[";
+    for (size_t i = 0; i < 6; ++i)
+        s += value[i].dump() + ", ";
+    s += "..., " + value[value.size() - 2].dump() + ", " + value.back().dump() + "] (" +
+         std::to_string(value.size()) + " values";
+    if (path == "au16Table" && value.size() == 257) {
+        GammaTable t;
+        for (size_t i = 0; i < t.size(); ++i)
+            t[i] = value[i].get<std::uint16_t>();
+        s += ", curve " + curves.name_of(t);
+    }
+    return s + ")";
+}
+
+void print_failures(FILE *out, const Observed &o, bool verbose)
+{
+    size_t begin = 0;
+    while (begin < o.output.size()) {
+        size_t end = o.output.find('\n', begin);
+        if (end == std::string::npos)
+            end = o.output.size();
+        const std::string line = o.output.substr(begin, end - begin);
+        begin = end + 1;
+        if (!line.empty() && (verbose || line.find("fail") != std::string::npos))
+            std::fprintf(out, "out: %s\n", line.c_str());
+    }
+    for (const std::string &line : o.log)
+        std::fprintf(out, "log: %s\n", line.c_str());
+}
+
+}  // namespace
+
+int run_refresh(Library &lib, const RefreshOptions &options)
+{
+    OutputSplit split;
+    std::string error;
+    if (!split.begin(options.library_log, error)) {
+        std::fprintf(stderr, "isptune-sim: %s\n", error.c_str());
+        return 1;
+    }
+    FILE *out = split.out();
+    Platform platform;
+    platform.reset();
+    CurveBook curves;
+    curves.learn(lib);
+
+    for (const auto &[offset, value] : options.bytes)
+        sim_sys_set_byte(offset, static_cast<unsigned char>(value));
+    platform.set_gains(static_cast<std::uint32_t>(options.gain) * 1024u, 1024, 1024);
+    const int level = level_of(options.gain);
+    const Json before = all_records_json();
+    platform.take(split);
+    const int rc = (options.night ? lib.night_refresh : lib.day_refresh)(options.gain, level);
+    const Observed o = platform.take(split);
+
+    const char *mode = options.night ? "night" : "colour";
+    Json doc = Json::object();
+    doc["mode"] = mode;
+    doc["gain"] = options.gain;
+    doc["level"] = level;
+    doc["result"] = rc;
+    doc["written"] = Json::object();
+    std::fprintf(out, "# %s refresh at G=%d (level %d) returned %d\n", mode, options.gain, level, rc);
+    for (int rec = 0; rec < SIM_REC_COUNT; ++rec) {
+        const auto id = static_cast<SIM_SDK_RECORD_E>(rec);
+        if (!o.was_set(id))
+            continue;
+        const char *name = sim_sdk_record_name(id);
+        const Json after = record_json(id);
+        doc["written"][name] = after;
+        std::fprintf(out, "%s\n", name);
+        if (id == SIM_REC_VPSS_NRX_PARAM) {
+            // The packed record reads better as its noise-reduction fields.
+            for (int f = 0; f < nrx_field_count(); ++f)
+                std::fprintf(out, "  %-24s = %u\n", nrx_field_name(f).c_str(), read_nrx(f));
+            continue;
+        }
+        const auto changes = changed_fields(before[name], after);
+        if (changes.empty())
+            std::fprintf(out, "  (set, no field changed)\n");
+        for (const FieldChange &c : changes)
+            std::fprintf(out, "  %-24s = %s\n", c.path.c_str(), shown(c.after, c.path, curves).c_str());
+    }
+    print_failures(out, o, options.verbose);
+    if (options.json) {
+        std::fprintf(options.json, "%s\n", doc.dump(2).c_str());
+        std::fflush(options.json);
+    }
+    std::fflush(out);
+    return 0;
+}
+
+}  // namespace sim

@@ -1,0 +1,220 @@
+#include "world.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "vclock.h"
+
+namespace sim {
+
+bool OutputSplit::begin(const std::string &log_path, std::string &error)
+{
+    std::fflush(stdout);
+    const int copy = dup(STDOUT_FILENO);
+    if (log_path.empty()) {
+        char name[] = "/tmp/isptune-sim-output-XXXXXX";
+        capture_fd_ = mkstemp(name);
+        if (capture_fd_ >= 0)
+            unlink(name);
+    } else {
+        capture_fd_ = open(log_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    }
+    if (copy < 0 || capture_fd_ < 0) {
+        error = "cannot create the library output file " + (log_path.empty() ? std::string("in /tmp") : log_path) +
+                ": " + std::strerror(errno);
+        return false;
+    }
+    out_ = fdopen(copy, "w");
+    dup2(capture_fd_, STDOUT_FILENO);
+    return true;
+}
+
+std::string OutputSplit::take()
+{
+    std::fflush(stdout);
+    std::string text;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = pread(capture_fd_, buffer, sizeof buffer, read_pos_);
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<size_t>(n));
+        read_pos_ += n;
+    }
+    return text;
+}
+
+int Observed::count(const char *call) const
+{
+    int n = 0;
+    for (const std::string &c : calls)
+        n += c == call;
+    return n;
+}
+
+std::string Observed::log_text() const
+{
+    std::string text;
+    for (const std::string &line : log)
+        text += line + "\n";
+    return text;
+}
+
+namespace {
+
+std::atomic<std::uint32_t> g_set_mask{0};
+
+void on_set(SIM_SDK_RECORD_E rec, void *)
+{
+    g_set_mask.fetch_or(1u << rec, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+void Platform::reset()
+{
+    sim_sdk_reset();
+    sim_sys_reset();
+    sim_sys_set_echo(0);
+    sim_sdk_set_hook(on_set, nullptr);
+    sim_sdk_calls_clear();
+    sim_sys_log_clear();
+    g_set_mask = 0;
+}
+
+Observed Platform::take(OutputSplit &split)
+{
+    Observed o;
+    o.output = split.take();
+    o.set_mask = g_set_mask.exchange(0);
+    const int n = sim_sdk_calls();
+    for (int i = 0; i < n; ++i)
+        o.calls.emplace_back(sim_sdk_call(i));
+    sim_sdk_calls_clear();
+    const int lines = sim_sys_log_count();
+    for (int i = 0; i < lines; ++i) {
+        if (sim_sys_log_kind(i) == SIM_LOG_COMMAND)
+            continue;
+        char text[512];
+        sim_sys_log_text(i, text, sizeof text);
+        std::string line(text);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        o.log.push_back(line);
+    }
+    sim_sys_log_clear();
+    return o;
+}
+
+void Platform::set_gains(std::uint32_t again, std::uint32_t dgain, std::uint32_t ispdgain)
+{
+    ISP_EXP_INFO_S info;
+    sim_sdk_peek(SIM_REC_EXPOSURE_INFO, &info, sizeof info);
+    info.u32AGain = again;
+    info.u32DGain = dgain;
+    info.u32ISPDGain = ispdgain;
+    sim_sdk_poke(SIM_REC_EXPOSURE_INFO, &info, sizeof info);
+}
+
+bool MarkerGuard::present() { return access(kPath, F_OK) == 0; }
+
+bool MarkerGuard::acquire(FILE *note, std::string &error)
+{
+    lock_fd_ = open("/tmp/isptune-sim.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (lock_fd_ < 0) {
+        error = std::string("cannot open /tmp/isptune-sim.lock: ") + std::strerror(errno);
+        return false;
+    }
+    if (flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
+        std::fprintf(note, "isptune-sim: waiting for another isptune-sim run to finish with %s\n", kPath);
+        flock(lock_fd_, LOCK_EX);
+    }
+    if (present()) {
+        aside_ = std::string(kPath) + ".isptune-sim-saved";
+        if (rename(kPath, aside_.c_str()) != 0) {
+            error = std::string("cannot move ") + kPath + " aside: " + std::strerror(errno);
+            aside_.clear();
+            return false;
+        }
+        std::fprintf(note, "isptune-sim: %s existed; moved to %s for the run, put back afterwards\n", kPath,
+                     aside_.c_str());
+    }
+    return true;
+}
+
+void MarkerGuard::release()
+{
+    if (lock_fd_ < 0)
+        return;
+    std::remove(kPath);
+    if (!aside_.empty())
+        rename(aside_.c_str(), kPath);
+    aside_.clear();
+    close(lock_fd_);
+    lock_fd_ = -1;
+}
+
+namespace {
+
+constexpr int kParkTimeoutMs = 5000;
+
+struct StopCall {
+    int (*stop)();
+};
+
+void *call_stop(void *arg)
+{
+    static_cast<StopCall *>(arg)->stop();
+    return nullptr;
+}
+
+}  // namespace
+
+void ThreadDriver::start()
+{
+    if (running_) {
+        lib_.dev.Start();  // the library ignores a second start
+        return;
+    }
+    vclock_set_stepping(1);
+    lib_.dev.Start();
+    running_ = vclock_wait_parked(kParkTimeoutMs) == 0;
+}
+
+bool ThreadDriver::step() { return vclock_step(1, kParkTimeoutMs) == 0; }
+
+void ThreadDriver::stop()
+{
+    if (!running_) {
+        lib_.dev.Stop();
+        return;
+    }
+    // Stop clears the run status and joins; the thread sits in a pause. Let
+    // Stop run on a helper thread, and release the pause only once the status
+    // reads 0, so that the thread ends without another pass.
+    StopCall call{lib_.dev.Stop};
+    pthread_t helper;
+    pthread_create(&helper, nullptr, call_stop, &call);
+    while (__atomic_load_n(lib_.status, __ATOMIC_SEQ_CST) != 0)
+        sched_yield();
+    vclock_set_stepping(0);
+    pthread_join(helper, nullptr);
+    running_ = false;
+}
+
+long long ThreadDriver::now_us() const { return offset_us_ + vclock_now_us(); }
+
+void ThreadDriver::advance_to(long long us)
+{
+    if (us > now_us())
+        offset_us_ += us - now_us();
+}
+
+}  // namespace sim

@@ -1,0 +1,92 @@
+// The substitute platform seen from the tool: the library's standard output
+// kept apart from the tool's own, what the SDK was asked to set, the system
+// library's log, the frame-rate marker file, and the tuning thread stepped
+// through virtual time.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "library.h"
+#include "media_sdk_sim.h"
+#include "qx_system_sim.h"
+
+namespace sim {
+
+// The library prints its reports with printf/puts. Standard output is
+// redirected into a file (a temporary one, or the one given), and the tool
+// writes to `out`, a copy of the original standard output.
+class OutputSplit {
+public:
+    // Returns false with a reason when the log file cannot be created.
+    bool begin(const std::string &log_path, std::string &error);
+    // What the library printed since the last call.
+    std::string take();
+    FILE *out() const { return out_; }
+
+private:
+    FILE *out_ = stdout;
+    int capture_fd_ = -1;
+    long long read_pos_ = 0;
+};
+
+// Everything the platform saw since the last take().
+struct Observed {
+    std::uint32_t set_mask = 0;  // bit per SIM_SDK_RECORD_E set successfully
+    std::vector<std::string> calls;
+    std::string output;          // the library's standard output
+    std::vector<std::string> log; // system-library log lines, without commands
+
+    bool was_set(SIM_SDK_RECORD_E rec) const { return set_mask & (1u << rec); }
+    int count(const char *call) const;
+    std::string log_text() const;
+};
+
+class Platform {
+public:
+    // Power-on state of the substitutes, log echo off, the set hook on.
+    void reset();
+    Observed take(OutputSplit &split);
+    void set_gains(std::uint32_t again, std::uint32_t dgain, std::uint32_t ispdgain);
+};
+
+// The marker file is a real, machine-wide path. For a run, one isptune-sim
+// at a time holds it: a marker that exists beforehand is moved aside and put
+// back afterwards, and the one the scene leaves is removed.
+class MarkerGuard {
+public:
+    static constexpr const char *kPath = "/tmp/FramerateAdjust";
+    bool acquire(FILE *note, std::string &error);
+    void release();
+    ~MarkerGuard() { release(); }
+    static bool present();
+
+private:
+    int lock_fd_ = -1;
+    std::string aside_;
+};
+
+// The tuning thread in virtual time: each step() releases one pause of the
+// thread and waits until it pauses again, so that one step is one pass (the
+// first step covers the start-up pause, the baseline and the first pass).
+class ThreadDriver {
+public:
+    explicit ThreadDriver(Library &lib) : lib_(lib) {}
+    void start();
+    // False when the thread did not pause again within the time limit.
+    bool step();
+    void stop();
+    bool running() const { return running_; }
+    // Virtual time since the tool began, stopped periods skipped.
+    long long now_us() const;
+    void advance_to(long long us);  // while stopped: jump ahead
+
+private:
+    Library &lib_;
+    bool running_ = false;
+    long long offset_us_ = 0;
+};
+
+}  // namespace sim
