@@ -96,6 +96,7 @@ private:
     void framerate_line(const Observed &o);
     void sample();
     void summary();
+    std::string record_names(std::uint32_t mask) const;
     void write_json();
 
     FILE *out() const { return split_.out(); }
@@ -112,6 +113,7 @@ private:
     std::vector<Probe> columns_;
 
     int mode_ = 0;
+    bool first_pass_ = false;
     long long passes_ = 0;
     int refreshes_ = 0;
     int rate_changes_ = 0;
@@ -161,6 +163,7 @@ void SceneRun::host_event(const Event &ev)
 {
     switch (ev.action) {
     case Action::kStart:
+        first_pass_ = !driver_.running();
         driver_.start();
         break;
     case Action::kStop:
@@ -201,22 +204,26 @@ void SceneRun::host_event(const Event &ev)
     }
     const Observed o = platform_.take(split_);
     std::fprintf(out(), "%-10s > %s\n", stamp().c_str(), ev.text.c_str());
-    if (o.set_mask) {
-        std::string wrote;
-        for (int rec = 0; rec < SIM_REC_COUNT; ++rec) {
-            const auto id = static_cast<SIM_SDK_RECORD_E>(rec);
-            if (!o.was_set(id))
-                continue;
-            wrote += (wrote.empty() ? "" : ", ") + std::string(sim_sdk_record_name(id));
-            if (id == SIM_REC_GAMMA_ATTR)
-                wrote += " (" + curves_.name_of(read_gamma()) + ")";
-        }
-        std::fprintf(out(), "%-10s   wrote %s\n", "", wrote.c_str());
-    }
+    if (o.set_mask)
+        std::fprintf(out(), "%-10s   wrote %s\n", "", record_names(o.set_mask).c_str());
     report_lines(o);
     if (ev.action == Action::kStart && !driver_.running()) {
         std::fprintf(stderr, "isptune-sim: the tuning thread did not reach its start-up pause\n");
     }
+}
+
+std::string SceneRun::record_names(std::uint32_t mask) const
+{
+    std::string names;
+    for (int rec = 0; rec < SIM_REC_COUNT; ++rec) {
+        const auto id = static_cast<SIM_SDK_RECORD_E>(rec);
+        if (!(mask & (1u << rec)))
+            continue;
+        names += (names.empty() ? "" : ", ") + std::string(sim_sdk_record_name(id));
+        if (id == SIM_REC_GAMMA_ATTR)
+            names += " (" + curves_.name_of(read_gamma()) + ")";
+    }
+    return names.empty() ? "nothing" : names;
 }
 
 void SceneRun::refresh_line(const Observed &o, int refreshes)
@@ -285,7 +292,16 @@ bool SceneRun::pass()
         return false;
     }
     ++passes_;
-    const Observed o = platform_.take(split_);
+    Observed o = platform_.take(split_);
+    if (first_pass_) {
+        // The first step after a start also ran the start-up: the baseline
+        // comes before the loop's first exposure query.
+        first_pass_ = false;
+        const int loop = o.first("HI_MPI_ISP_QueryExposureInfo");
+        const std::uint32_t baseline = o.sets_between(0, loop);
+        o.set_mask = o.sets_between(loop, static_cast<int>(o.calls.size()));
+        std::fprintf(out(), "%-10s %-10s wrote %s\n", stamp().c_str(), "baseline", record_names(baseline).c_str());
+    }
     const int refreshes = count_of(o.output, "-refresh-done-");
     if (refreshes > 0)
         refresh_line(o, refreshes);

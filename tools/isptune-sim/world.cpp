@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "vclock.h"
 
@@ -59,6 +60,23 @@ int Observed::count(const char *call) const
     return n;
 }
 
+int Observed::first(const char *call) const
+{
+    for (size_t i = 0; i < calls.size(); ++i)
+        if (calls[i] == call)
+            return static_cast<int>(i);
+    return static_cast<int>(calls.size());
+}
+
+std::uint32_t Observed::sets_between(int from, int to) const
+{
+    std::uint32_t mask = 0;
+    for (const auto &[rec, index] : sets)
+        if (index >= from && index < to)
+            mask |= 1u << rec;
+    return mask;
+}
+
 std::string Observed::log_text() const
 {
     std::string text;
@@ -69,11 +87,15 @@ std::string Observed::log_text() const
 
 namespace {
 
-std::atomic<std::uint32_t> g_set_mask{0};
+std::mutex g_sets_lock;
+std::vector<std::pair<SIM_SDK_RECORD_E, int>> g_sets;
 
+// Runs on whichever thread set the record, right after its call was logged.
 void on_set(SIM_SDK_RECORD_E rec, void *)
 {
-    g_set_mask.fetch_or(1u << rec, std::memory_order_relaxed);
+    const int index = sim_sdk_calls() - 1;
+    std::lock_guard<std::mutex> guard(g_sets_lock);
+    g_sets.emplace_back(rec, index);
 }
 
 }  // namespace
@@ -86,14 +108,20 @@ void Platform::reset()
     sim_sdk_set_hook(on_set, nullptr);
     sim_sdk_calls_clear();
     sim_sys_log_clear();
-    g_set_mask = 0;
+    std::lock_guard<std::mutex> guard(g_sets_lock);
+    g_sets.clear();
 }
 
 Observed Platform::take(OutputSplit &split)
 {
     Observed o;
     o.output = split.take();
-    o.set_mask = g_set_mask.exchange(0);
+    {
+        std::lock_guard<std::mutex> guard(g_sets_lock);
+        o.sets.swap(g_sets);
+    }
+    for (const auto &set : o.sets)
+        o.set_mask |= 1u << set.first;
     const int n = sim_sdk_calls();
     for (int i = 0; i < n; ++i)
         o.calls.emplace_back(sim_sdk_call(i));

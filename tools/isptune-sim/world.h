@@ -35,12 +35,17 @@ private:
 // Everything the platform saw since the last take().
 struct Observed {
     std::uint32_t set_mask = 0;  // bit per SIM_SDK_RECORD_E set successfully
+    std::vector<std::pair<SIM_SDK_RECORD_E, int>> sets;  // record, index of its call
     std::vector<std::string> calls;
     std::string output;          // the library's standard output
     std::vector<std::string> log; // system-library log lines, without commands
 
     bool was_set(SIM_SDK_RECORD_E rec) const { return set_mask & (1u << rec); }
     int count(const char *call) const;
+    // Index of the first call of an operation, or the number of calls.
+    int first(const char *call) const;
+    // Records set by the calls [from, to).
+    std::uint32_t sets_between(int from, int to) const;
     std::string log_text() const;
 };
 

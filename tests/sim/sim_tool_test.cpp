@@ -1,0 +1,435 @@
+// isptune-sim as a program: its timelines, state dumps and pages checked
+// against the library's known values, and every kind of bad input.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+using nlohmann::json;
+
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class TempDir {
+public:
+    TempDir()
+    {
+        char name[] = "/tmp/isptune-sim-test-XXXXXX";
+        path_ = mkdtemp(name);
+    }
+    ~TempDir() { std::system(("rm -rf " + path_).c_str()); }
+    const std::string &path() const { return path_; }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+    std::string write(const std::string &name, const std::string &text) const
+    {
+        std::ofstream(file(name)) << text;
+        return file(name);
+    }
+
+private:
+    std::string path_;
+};
+
+ToolRun sim(const std::vector<std::string> &args)
+{
+    TempDir dir;
+    std::vector<std::string> argv;
+    if (std::string(ISPTUNE_SIM_EMULATOR).size() > 0)
+        argv.push_back(ISPTUNE_SIM_EMULATOR);
+    argv.push_back(ISPTUNE_SIM);
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char *> cargv;
+    for (auto &a : argv)
+        cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, dir.file("out").c_str(), O_WRONLY | O_CREAT, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, dir.file("err").c_str(), O_WRONLY | O_CREAT, 0644);
+    pid_t pid;
+    ToolRun r;
+    if (posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    r.out = slurp(dir.file("out"));
+    r.err = slurp(dir.file("err"));
+    return r;
+}
+
+std::vector<std::string> lines_of(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The timeline's refresh lines as words: time, "refresh", mode, G, L, drc,
+// defog, mesh, black, nr2d, t1, t2, gamma.
+std::vector<std::vector<std::string>> refresh_rows(const std::string &timeline)
+{
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string &line : lines_of(timeline)) {
+        std::istringstream in(line);
+        std::vector<std::string> words;
+        for (std::string w; in >> w;)
+            words.push_back(w);
+        if (words.size() == 13 && words[1] == "refresh")
+            rows.push_back(words);
+    }
+    return rows;
+}
+
+std::string scene_path(const char *name) { return std::string(ISPTUNE_SIM_SCENES) + "/" + name; }
+
+unsigned temporal(const json &records, int n)
+{
+    return records["VPSS_GRP_NRX_PARAM_S"]["stNRXParam_V2"]["astTemporal"][n]["u16Strength3D"].get<unsigned>() & 0x3ffu;
+}
+
+// Well-formed XML: every tag closed in order, attributes quoted, no stray
+// '<' or '&' in text.
+bool well_formed_xml(const std::string &doc, std::string &why)
+{
+    std::vector<std::string> open;
+    size_t i = 0;
+    bool root_seen = false;
+    while (i < doc.size()) {
+        if (doc[i] != '<') {
+            if (doc[i] == '&') {
+                const size_t semi = doc.find(';', i);
+                if (semi == std::string::npos || semi - i > 8) {
+                    why = "bare & at " + std::to_string(i);
+                    return false;
+                }
+            }
+            if (open.empty() && root_seen && !std::isspace(static_cast<unsigned char>(doc[i]))) {
+                why = "text after the root element";
+                return false;
+            }
+            ++i;
+            continue;
+        }
+        const size_t close = doc.find('>', i);
+        if (close == std::string::npos) {
+            why = "unclosed tag at " + std::to_string(i);
+            return false;
+        }
+        std::string tag = doc.substr(i + 1, close - i - 1);
+        i = close + 1;
+        if (tag.front() == '?' || tag.front() == '!')
+            continue;
+        if (tag.front() == '/') {
+            if (open.empty() || open.back() != tag.substr(1)) {
+                why = "mismatched </" + tag.substr(1) + ">";
+                return false;
+            }
+            open.pop_back();
+            continue;
+        }
+        const bool self_closing = tag.back() == '/';
+        if (self_closing)
+            tag.pop_back();
+        const std::string name = tag.substr(0, tag.find_first_of(" \n\t"));
+        // attributes: name="value" ...
+        size_t a = name.size();
+        while (a < tag.size()) {
+            while (a < tag.size() && std::isspace(static_cast<unsigned char>(tag[a])))
+                ++a;
+            if (a >= tag.size())
+                break;
+            const size_t eq = tag.find('=', a);
+            if (eq == std::string::npos || eq + 1 >= tag.size() || tag[eq + 1] != '"') {
+                why = "unquoted attribute in <" + name + ">";
+                return false;
+            }
+            const size_t end = tag.find('"', eq + 2);
+            if (end == std::string::npos || tag.substr(eq + 2, end - eq - 2).find('<') != std::string::npos) {
+                why = "bad attribute value in <" + name + ">";
+                return false;
+            }
+            a = end + 1;
+        }
+        if (open.empty() && root_seen) {
+            why = "second root element <" + name + ">";
+            return false;
+        }
+        root_seen = true;
+        if (!self_closing)
+            open.push_back(name);
+    }
+    if (!open.empty()) {
+        why = "<" + open.back() + "> never closed";
+        return false;
+    }
+    return root_seen;
+}
+
+// ---------------------------------------------------------------- scenes ---
+
+TEST(Scene, NightRefreshAtGainTwelveInTimelineAndFinalState)
+{
+    TempDir dir;
+    const std::string scene = dir.write("night.scene",
+                                        "# night refresh at gain 12\n"
+                                        "00:00 mode night\n"
+                                        "00:00 start\n"
+                                        "00:11 gain total=12   # level 3\n"
+                                        "00:12 end\n");
+    const ToolRun r = sim({"run", scene, "--json", dir.file("state.json"), "--svg", dir.file("plot.svg")});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    const auto rows = refresh_rows(r.out);
+    ASSERT_EQ(rows.size(), 2u) << r.out;
+    const std::vector<std::string> want = {"night", "12", "3", "26", "92", "512", "63"};
+    EXPECT_EQ(std::vector<std::string>(rows[1].begin() + 2, rows[1].begin() + 9), want) << r.out;
+    EXPECT_EQ(rows[1][10], "240");
+    EXPECT_EQ(rows[1][11], "200");
+    EXPECT_EQ(rows[1][12], "night-high");
+    EXPECT_EQ(rows[0][3], "1") << "the first pass refreshes at the start-up gain";
+
+    const json state = json::parse(slurp(dir.file("state.json")));
+    const json &rec = state["records"];
+    EXPECT_EQ(rec["ISP_DRC_ATTR_S"]["stManual"]["u8Strength"], 26);
+    EXPECT_EQ(rec["ISP_DEFOG_ATTR_S"]["stManual"]["u8Strength"], 92);
+    EXPECT_EQ(rec["ISP_SHADING_ATTR_S"]["u16MeshStr"], 512);
+    EXPECT_EQ(temporal(rec, 0), 240u);
+    EXPECT_EQ(temporal(rec, 1), 200u);
+    EXPECT_EQ(rec["ISP_PUB_ATTR_S"]["f32FrameRate"], 30.0);
+    EXPECT_EQ(state["refreshes"], 2);
+    EXPECT_EQ(state["refresh_log"][1]["gain"], 12);
+    std::string why;
+    EXPECT_TRUE(well_formed_xml(slurp(dir.file("plot.svg")), why)) << why;
+}
+
+TEST(Scene, DuskToNightDropsTheFrameRateWithTheMarkerAndRecovers)
+{
+    TempDir dir;
+    const ToolRun r = sim({"run", scene_path("dusk-to-night.scene"), "--json", dir.file("state.json")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const size_t down = r.out.find("30 -> 15 fps, marker present");
+    const size_t up = r.out.find("15 -> 30 fps, marker absent");
+    ASSERT_NE(down, std::string::npos) << r.out;
+    ASSERT_NE(up, std::string::npos) << r.out;
+    EXPECT_LT(down, up);
+    // Colour tables on the way down, night tables after the switch.
+    bool colour_high = false, night_high = false;
+    for (const auto &row : refresh_rows(r.out)) {
+        colour_high = colour_high || (row[2] == "colour" && row[12] == "colour-high");
+        night_high = night_high || (row[2] == "night" && row[12] == "night-high");
+    }
+    EXPECT_TRUE(colour_high && night_high) << r.out;
+    const json state = json::parse(slurp(dir.file("state.json")));
+    EXPECT_EQ(state["records"]["ISP_PUB_ATTR_S"]["f32FrameRate"], 30.0);
+    EXPECT_EQ(state["frame_rate_changes"], 2);
+    EXPECT_NE(access("/tmp/FramerateAdjust", F_OK), 0) << "the run leaves no marker behind";
+}
+
+TEST(Scene, UserSettingsKeepTheDrcUnderWdrAndTheManualStrengths)
+{
+    const ToolRun r = sim({"run", scene_path("user-settings.scene")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Refreshes at gain 12 come only under WDR and under strong-light
+    // inhibition: the DRC column stays '-' there, and shows the table value
+    // (gColorDRCStrength at 8) between them.
+    std::vector<std::string> drc_at_12, drc_at_8;
+    for (const auto &row : refresh_rows(r.out)) {
+        if (row[3] == "12")
+            drc_at_12.push_back(row[5]);
+        if (row[3] == "8")
+            drc_at_8.push_back(row[5]);
+    }
+    EXPECT_EQ(drc_at_12, (std::vector<std::string>{"-", "-"})) << r.out;
+    ASSERT_FALSE(drc_at_8.empty());
+    EXPECT_NE(drc_at_8.back(), "-");
+}
+
+TEST(Scene, FaultStormRefreshesStopAtTheFaultAndTheThreadRetries)
+{
+    const ToolRun r = sim({"run", scene_path("fault-storm.scene")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("! HI_MPI_ISP_SetGammaAttr failed"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("! HI_MPI_VPSS_GetGrpNRXParam ISP_SetParamDayRefresh"), std::string::npos);
+    EXPECT_NE(r.out.find("thread: 2 failed refresh calls retried at once"), std::string::npos);
+    EXPECT_NE(r.out.find("! HI_MPI_ISP_SetPubAttr failue!!!"), std::string::npos);
+}
+
+TEST(Marker, AUsersMarkerIsPutBackAfterTheRun)
+{
+    const char *marker = "/tmp/FramerateAdjust";
+    std::ofstream(marker) << "the user's own\n";
+    TempDir dir;
+    const std::string scene = dir.write("s.scene", "0 mode night\n0 start\n11 gain total=56\n20 end\n");
+    const ToolRun r = sim({"run", scene});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("30 -> 15 fps, marker present"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("/tmp/FramerateAdjust existed"), std::string::npos) << r.err;
+    EXPECT_EQ(slurp(marker), "the user's own\n");
+    std::remove(marker);
+}
+
+// --------------------------------------------------------------- refresh ---
+
+TEST(Refresh, PrintsTheFieldsItWroteAndTheirJson)
+{
+    struct Case {
+        const char *mode;
+        const char *gain;
+        int drc, defog, mesh;
+    };
+    // Night at 12 and colour at 6 (DRC 45 and mesh 768 between levels 2 and 3).
+    for (const Case c : {Case{"night", "12", 26, 92, 512}, Case{"colour", "6", 45, 68, 768}}) {
+        TempDir dir;
+        const ToolRun r = sim({"refresh", "--mode", c.mode, "--gain", c.gain, "--json", dir.file("r.json")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("stManual.u8Strength      = " + std::to_string(c.drc)), std::string::npos) << r.out;
+        const json doc = json::parse(slurp(dir.file("r.json")));
+        EXPECT_EQ(doc["result"], 0);
+        EXPECT_EQ(doc["written"]["ISP_DRC_ATTR_S"]["stManual"]["u8Strength"], c.drc) << c.mode;
+        EXPECT_EQ(doc["written"]["ISP_SHADING_ATTR_S"]["u16MeshStr"], c.mesh) << c.mode;
+        EXPECT_EQ(doc["written"]["ISP_DEFOG_ATTR_S"]["stManual"]["u8Strength"], c.defog);
+    }
+}
+
+TEST(Refresh, SettingsBytesReachTheRefresh)
+{
+    // Manual 3D noise reduction: the temporal strengths stay as read (0),
+    // WDR on: the DRC is not written at all.
+    const ToolRun r = sim({"refresh", "--mode", "night", "--gain", "12", "--byte", "dnr_mode=2", "--byte", "wdr_level=1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("temporal 1 strength      = 0\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("ISP_DRC_ATTR_S"), std::string::npos) << r.out;
+}
+
+// ---------------------------------------------------------------- curves ---
+
+TEST(Curves, PageIsWellFormedSvgAndTheExportedTablesAgreeWithTheRefreshes)
+{
+    TempDir dir;
+    const ToolRun r = sim({"curves", "--svg", dir.file("curves.svg")});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string page = slurp(dir.file("curves.svg"));
+    std::string why;
+    EXPECT_TRUE(well_formed_xml(page, why)) << why;
+    EXPECT_NE(page.find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
+    EXPECT_NE(page.find("NR temporal 1 strength"), std::string::npos);
+    for (const char *table : {"gColorDRCStrength", "gNightDefog", "gNightMeshStrength"}) {
+        const size_t at = r.out.find(table);
+        ASSERT_NE(at, std::string::npos) << r.out;
+        EXPECT_NE(r.out.substr(at, r.out.find('\n', at) - at).find("agrees with the rule"), std::string::npos)
+            << r.out;
+    }
+    EXPECT_NE(r.out.find("gamma curves: night, colour-low, colour-high, night-high"), std::string::npos) << r.out;
+}
+
+TEST(XmlCheck, RejectsBrokenDocuments)
+{
+    std::string why;
+    EXPECT_TRUE(well_formed_xml("<?xml version=\"1.0\"?>\n<svg a=\"1\"><g><rect/></g>&amp;</svg>\n", why));
+    for (const char *bad : {"<svg><g></svg>", "<svg a=1></svg>", "<svg>&</svg>", "<svg></svg><svg/>", "<svg>"})
+        EXPECT_FALSE(well_formed_xml(bad, why)) << bad;
+}
+
+// ------------------------------------------------------------- bad input ---
+
+TEST(BadInput, OneLineAndStatusTwoBeforeAnythingRuns)
+{
+    TempDir dir;
+    const std::string good = dir.write("good.scene", "00:00 start\n00:11 end\n");
+    auto scene = [&dir](const std::string &name, const std::string &text) { return dir.write(name, text); };
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"frobnicate"}, "unknown subcommand 'frobnicate'"},
+        {{}, "subcommand"},
+        {{"run", good, "--bogus"}, "--bogus"},
+        {{"refresh", "--mode", "dusk", "--gain", "3"}, "dusk"},
+        {{"run", dir.file("missing.scene")}, "missing.scene: cannot read scene file"},
+        {{"run", dir.path()}, "cannot read"},
+        {{"run", scene("bad.scene", "# ok\n00:00 start\n00:05 wobble 3\n")}, "bad.scene:3: unknown command 'wobble'"},
+        {{"run", scene("time.scene", "00:10 start\n00:05 end\n")}, "time.scene:2: time 00:05 goes backwards"},
+        {{"run", scene("clock.scene", "1:75 start\n")}, "clock.scene:1: bad time '1:75'"},
+        {{"run", scene("name.scene", "0 byte dnr_mod=1\n")}, "name.scene:1: unknown byte name 'dnr_mod'"},
+        {{"run", scene("range.scene", "0 byte dnr_mode=256\n")}, "range.scene:1: dnr_mode=256 out of range 0..255"},
+        {{"run", scene("gain.scene", "0 gain total=0.5\n")}, "gain.scene:1: total gain 0.5 out of range"},
+        {{"run", scene("fault.scene", "0 fault HI_MPI_ISP_SetNothing\n")}, "unknown SDK call 'HI_MPI_ISP_SetNothing'"},
+        {{"run", scene("apply.scene", "0 apply sharpen\n")}, "apply.scene:1: unknown set_ operation 'sharpen'"},
+        {{"run", scene("empty.scene", "# nothing\n")}, "empty.scene: scene has no events"},
+        {{"run", good, "--fields", "drc,colour"}, "unknown field name 'colour'"},
+        {{"run", good, "--fields", "ISP_DRC_ATTR_S.stManual.u8Nothing"}, "unknown field name"},
+        {{"refresh", "--mode", "night", "--gain", "3000"}, "3000"},
+        {{"refresh", "--mode", "night", "--gain", "3", "--byte", "nosuch=1"}, "unknown byte name 'nosuch'"},
+        {{"refresh", "--mode", "night", "--gain", "3", "--byte", "wdr_level=999"}, "out of range"},
+        {{"--lib", dir.file("nolib.so"), "refresh", "--mode", "night", "--gain", "3"}, "cannot load"},
+        {{"run", good, "--json", dir.file("no/such/dir/x.json")}, "cannot write"},
+    };
+    for (const Case &c : cases) {
+        std::string shown;
+        for (const auto &a : c.args)
+            shown += a + " ";
+        const ToolRun r = sim(c.args);
+        EXPECT_EQ(r.status, 2) << shown << "\n" << r.err;
+        const auto lines = lines_of(r.err);
+        ASSERT_EQ(lines.size(), 1u) << shown << "\n" << r.err;
+        EXPECT_NE(lines[0].find(c.says), std::string::npos) << shown << "\n" << r.err;
+        EXPECT_EQ(lines[0].rfind("isptune-sim: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.out, "") << shown;
+    }
+}
+
+TEST(BadInput, NothingIsWrittenWhenTheSceneIsRejected)
+{
+    TempDir dir;
+    const std::string scene = dir.write("bad.scene", "00:00 start\n00:20 gain total=5000\n");
+    const ToolRun r = sim({"run", scene, "--json", dir.file("state.json"), "--svg", dir.file("plot.svg")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(access(dir.file("state.json").c_str(), F_OK), 0);
+    EXPECT_NE(access(dir.file("plot.svg").c_str(), F_OK), 0);
+}
+
+TEST(Help, ToolAndEverySubcommandExplainThemselves)
+{
+    const ToolRun top = sim({"--help"});
+    EXPECT_EQ(top.status, 0);
+    EXPECT_NE(top.out.find("refresh"), std::string::npos);
+    const ToolRun run = sim({"run", "--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("fault CALL [code=C]"), std::string::npos) << "the scene grammar";
+    EXPECT_NE(run.out.find("sl_drc_strength"), std::string::npos) << "the byte names";
+    for (const auto &[sub, option] : {std::pair{"refresh", "--gain"}, std::pair{"curves", "--svg"}}) {
+        const ToolRun r = sim({sub, "--help"});
+        EXPECT_EQ(r.status, 0) << sub;
+        EXPECT_NE(r.out.find(option), std::string::npos) << sub;
+    }
+}
+
+}  // namespace
