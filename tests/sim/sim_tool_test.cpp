@@ -256,19 +256,24 @@ TEST(Scene, UserSettingsKeepTheDrcUnderWdrAndTheManualStrengths)
 {
     const ToolRun r = sim({"run", scene_path("user-settings.scene")});
     ASSERT_EQ(r.status, 0) << r.err;
-    // Refreshes at gain 12 come only under WDR and under strong-light
-    // inhibition: the DRC column stays '-' there, and shows the table value
-    // (gColorDRCStrength at 8) between them.
-    std::vector<std::string> drc_at_12, drc_at_8;
+    // The refreshes at gain 12, in scene order: under WDR, under strong-light
+    // inhibition, after it, then DNR modes 1, 2, 3 and 0 (manual levels 30
+    // for 2D, 80 for 3D; the colour tables give 20 and 260 at gain 12).
+    std::vector<std::vector<std::string>> at_12;
+    std::string defog_at_20;
     for (const auto &row : refresh_rows(r.out)) {
         if (row[3] == "12")
-            drc_at_12.push_back(row[5]);
-        if (row[3] == "8")
-            drc_at_8.push_back(row[5]);
+            at_12.push_back({row[5], row[9], row[10], row[11]});
+        if (row[3] == "20")
+            defog_at_20 = row[6];
     }
-    EXPECT_EQ(drc_at_12, (std::vector<std::string>{"-", "-"})) << r.out;
-    ASSERT_FALSE(drc_at_8.empty());
-    EXPECT_NE(drc_at_8.back(), "-");
+    const std::vector<std::vector<std::string>> want = {
+        {"-", "20", "260", "260"},  {"-", "20", "260", "260"},  {"40", "20", "260", "260"},
+        {"40", "30", "260", "260"}, {"40", "20", "80", "80"},   {"40", "30", "80", "80"},
+        {"40", "20", "260", "260"},
+    };
+    EXPECT_EQ(at_12, want) << r.out;
+    EXPECT_EQ(defog_at_20, "200") << "manual defog survives the refresh";
 }
 
 TEST(Scene, FaultStormRefreshesStopAtTheFaultAndTheThreadRetries)
@@ -346,7 +351,7 @@ TEST(Curves, PageIsWellFormedSvgAndTheExportedTablesAgreeWithTheRefreshes)
         EXPECT_NE(r.out.substr(at, r.out.find('\n', at) - at).find("agrees with the rule"), std::string::npos)
             << r.out;
     }
-    EXPECT_NE(r.out.find("gamma curves: night, colour-low, colour-high, night-high"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("gamma curves: night, colour-low, colour-high = night-high"), std::string::npos) << r.out;
 }
 
 TEST(XmlCheck, RejectsBrokenDocuments)

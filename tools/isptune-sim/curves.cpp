@@ -175,7 +175,7 @@ int run_curves(Library &lib, FILE *svg, const std::string &library_log)
     }
     std::string names;
     for (const auto &c : curves.curves())
-        names += (names.empty() ? "" : ", ") + c.name;
+        names += (names.empty() ? "" : ", ") + c.label();
     std::fprintf(out, "gamma curves: %s\n", names.empty() ? "none written" : names.c_str());
     const std::string subtitle = "library " + lib.path;
     write_curves_svg(svg, subtitle, curves.curves(), panels);

@@ -190,7 +190,7 @@ void CurveBook::learn(const Library &lib)
 {
     curves_.clear();
     if (const auto *night = static_cast<const std::int32_t *>(lib.symbol("g_gamma_table_night"))) {
-        Curve c{"night", {}};
+        Curve c{{"night"}, {}};
         for (size_t i = 0; i < c.points.size(); ++i)
             c.points[i] = static_cast<std::uint16_t>(night[i]);
         curves_.push_back(c);
@@ -217,21 +217,38 @@ void CurveBook::learn(const Library &lib)
         }
         if (got < sizeof r)
             break;
-        const bool known = std::any_of(curves_.begin(), curves_.end(),
-                                       [&](const Curve &c) { return c.points == r.points; });
-        if (r.written && !known)
-            curves_.push_back({l.name, r.points});
+        if (!r.written)
+            continue;
+        auto same = std::find_if(curves_.begin(), curves_.end(), [&](const Curve &c) { return c.points == r.points; });
+        if (same == curves_.end())
+            curves_.push_back({{l.name}, r.points});
+        else if (std::find(same->names.begin(), same->names.end(), l.name) == same->names.end())
+            same->names.push_back(l.name);
     }
     close(fds[0]);
     if (child > 0)
         waitpid(child, nullptr, 0);
 }
 
-std::string CurveBook::name_of(const GammaTable &table) const
+std::string CurveBook::Curve::label() const
 {
-    for (const Curve &c : curves_)
-        if (c.points == table)
-            return c.name;
+    std::string s;
+    for (const std::string &n : names)
+        s += (s.empty() ? "" : " = ") + n;
+    return s;
+}
+
+std::string CurveBook::name_of(const GammaTable &table, bool night) const
+{
+    const char *prefix = night ? "night" : "colour";
+    for (const Curve &c : curves_) {
+        if (c.points != table)
+            continue;
+        for (const std::string &n : c.names)
+            if (n.rfind(prefix, 0) == 0)
+                return n;
+        return c.names.front();
+    }
     char buf[64];
     std::snprintf(buf, sizeof buf, "other(%u,%u,%u..%u)", table[0], table[1], table[2], table[256]);
     return buf;

@@ -52,11 +52,13 @@ GammaTable read_gamma();
 class CurveBook {
 public:
     void learn(const Library &lib);
-    // "colour-low", "night-high", ... or a description by its first points.
-    std::string name_of(const GammaTable &table) const;
+    // "colour-low", "night-high", ... (of the mode asked for where two
+    // curves have the same points), or a description by its first points.
+    std::string name_of(const GammaTable &table, bool night) const;
     struct Curve {
-        std::string name;
+        std::vector<std::string> names;  // more than one when curves coincide
         GammaTable points;
+        std::string label() const;       // "colour-high = night-high"
     };
     const std::vector<Curve> &curves() const { return curves_; }
 

@@ -9,7 +9,7 @@
 namespace sim {
 namespace {
 
-std::string shown(const Json &value, const std::string &path, const CurveBook &curves)
+std::string shown(const Json &value, const std::string &path, const CurveBook &curves, bool night)
 {
     if (!value.is_array() || value.size() <= 16)
         return value.dump();
@@ -22,7 +22,7 @@ std::string shown(const Json &value, const std::string &path, const CurveBook &c
         GammaTable t;
         for (size_t i = 0; i < t.size(); ++i)
             t[i] = value[i].get<std::uint16_t>();
-        s += ", curve " + curves.name_of(t);
+        s += ", curve " + curves.name_of(t, night);
     }
     return s + ")";
 }
@@ -94,7 +94,7 @@ int run_refresh(Library &lib, const RefreshOptions &options)
         if (changes.empty())
             std::fprintf(out, "  (set, no field changed)\n");
         for (const FieldChange &c : changes)
-            std::fprintf(out, "  %-24s = %s\n", c.path.c_str(), shown(c.after, c.path, curves).c_str());
+            std::fprintf(out, "  %-24s = %s\n", c.path.c_str(), shown(c.after, c.path, curves, options.night).c_str());
     }
     print_failures(out, o, options.verbose);
     if (options.json) {

@@ -130,7 +130,7 @@ void SceneRun::header()
                  format_time(scene_.end_us).c_str());
     std::string known;
     for (const auto &c : curves_.curves())
-        known += (known.empty() ? "" : ", ") + c.name;
+        known += (known.empty() ? "" : ", ") + c.label();
     std::fprintf(out(), "# library %s; gamma curves known: %s\n", lib_.path.c_str(),
                  known.empty() ? "none" : known.c_str());
     std::fprintf(out(), "%-10s %-10s %-7s %4s %2s", "time", "what", "mode", "G", "L");
@@ -221,7 +221,7 @@ std::string SceneRun::record_names(std::uint32_t mask) const
             continue;
         names += (names.empty() ? "" : ", ") + std::string(sim_sdk_record_name(id));
         if (id == SIM_REC_GAMMA_ATTR)
-            names += " (" + curves_.name_of(read_gamma()) + ")";
+            names += " (" + curves_.name_of(read_gamma(), mode_ == 1) + ")";
     }
     return names.empty() ? "nothing" : names;
 }
@@ -248,7 +248,7 @@ void SceneRun::refresh_line(const Observed &o, int refreshes)
         entry[c.title] = v;
     }
     if (o.was_set(SIM_REC_GAMMA_ATTR)) {
-        const std::string name = curves_.name_of(read_gamma());
+        const std::string name = curves_.name_of(read_gamma(), mode_ == 1);
         std::fprintf(out(), "  %s", name.c_str());
         entry["gamma"] = name;
     } else {

@@ -206,17 +206,18 @@ void write_curves_svg(FILE *out, const std::string &subtitle, const std::vector<
                      number(g.x + 20).c_str(), number(g.y + 40).c_str());
     for (size_t i = 0; i < gamma.size(); ++i) {
         const auto &c = gamma[i];
-        const bool night = c.name.rfind("night", 0) == 0;
+        const std::string name = c.label();
+        const bool night = name.rfind("night", 0) == 0;
         const char *ink = night ? kNightInk : kColourInk;
         std::vector<double> values(c.points.begin(), c.points.end());
-        std::string dash = c.name.find("high") != std::string::npos ? " stroke-dasharray=\"5 3\"" : "";
+        std::string dash = name.find("high") != std::string::npos ? " stroke-dasharray=\"5 3\"" : "";
         std::string points;
         for (size_t k = 0; k < values.size(); ++k)
             points += number(g.px(static_cast<double>(k))) + "," + number(g.py(values[k])) + " ";
         std::fprintf(out, "<polyline fill=\"none\" stroke=\"%s\" stroke-width=\"1.5\"%s points=\"%s\"/>\n", ink,
                      dash.c_str(), points.c_str());
         std::fprintf(out, "<text x=\"%s\" y=\"%s\" fill=\"%s\">%s%s</text>\n", number(g.x + g.w + 14).c_str(),
-                     number(g.y + 16 + 16 * static_cast<double>(i)).c_str(), ink, escaped(c.name).c_str(),
+                     number(g.y + 16 + 16 * static_cast<double>(i)).c_str(), ink, escaped(name).c_str(),
                      dash.empty() ? " (solid)" : " (dashed)");
     }
 
