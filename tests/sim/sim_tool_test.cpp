@@ -56,9 +56,13 @@ private:
 ToolRun sim(const std::vector<std::string> &args)
 {
     TempDir dir;
+    // A cross build runs the tool through its emulator (a ;-list: program
+    // and options).
     std::vector<std::string> argv;
-    if (std::string(ISPTUNE_SIM_EMULATOR).size() > 0)
-        argv.push_back(ISPTUNE_SIM_EMULATOR);
+    std::stringstream emulator(ISPTUNE_SIM_EMULATOR);
+    for (std::string word; std::getline(emulator, word, ';');)
+        if (!word.empty())
+            argv.push_back(word);
     argv.push_back(ISPTUNE_SIM);
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char *> cargv;
@@ -71,7 +75,7 @@ ToolRun sim(const std::vector<std::string> &args)
     posix_spawn_file_actions_addopen(&actions, 2, dir.file("err").c_str(), O_WRONLY | O_CREAT, 0644);
     pid_t pid;
     ToolRun r;
-    if (posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), environ) == 0) {
+    if (posix_spawnp(&pid, cargv[0], &actions, nullptr, cargv.data(), environ) == 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -11,9 +11,14 @@ namespace {
 
 std::string shown(const Json &value, const std::string &path, const CurveBook &curves, bool night)
 {
-    if (!value.is_array() || value.size() <= 16)
-        return value.dump();
     std::string s = "[";
+    if (!value.is_array())
+        return value.dump();
+    if (value.size() <= 16) {
+        for (size_t i = 0; i < value.size(); ++i)
+            s += (i ? ", " : "") + value[i].dump();
+        return s + "]";
+    }
     for (size_t i = 0; i < 6; ++i)
         s += value[i].dump() + ", ";
     s += "..., " + value[value.size() - 2].dump() + ", " + value.back().dump() + "] (" +

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 
 #include "records.h"
@@ -45,6 +46,11 @@ int count_of(const std::string &text, const char *needle)
         ++n;
     return n;
 }
+
+// An interrupted run still stops the thread and puts the marker back.
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void on_interrupt(int) { g_interrupted = 1; }
 
 class Progress {
 public:
@@ -358,6 +364,8 @@ void SceneRun::write_json()
 int SceneRun::play()
 {
     std::string error;
+    std::signal(SIGINT, on_interrupt);
+    std::signal(SIGTERM, on_interrupt);
     if (!split_.begin(options_.library_log, error) || !marker_.acquire(stderr, error)) {
         std::fprintf(stderr, "isptune-sim: %s\n", error.c_str());
         return 1;
@@ -383,6 +391,8 @@ int SceneRun::play()
             while (driver_.running() && driver_.now_us() < ev.time_us && status == 0) {
                 if (!pass())
                     status = 1;
+                else if (g_interrupted)
+                    status = 130;
                 progress.show(driver_.now_us());
             }
             if (status != 0)
@@ -394,13 +404,15 @@ int SceneRun::play()
             }
             sample();
         }
-        if (status != 0) {
+        if (status == 1) {
             sim_sdk_fail_clear();
             vclock_set_stepping(0);
         }
         if (driver_.running())
             driver_.stop();
     }
+    if (status == 130)
+        std::fprintf(stderr, "isptune-sim: interrupted at %s\n", stamp().c_str());
     platform_.take(split_);
     marker_present_ = MarkerGuard::present();
     summary();

@@ -84,7 +84,7 @@ struct Box {
     }
 };
 
-void polyline(FILE *out, const Box &box, const std::vector<double> &values, int first_x, const char *ink)
+void polyline(FILE *out, const Box &box, const std::vector<double> &values, int first_x, const char *ink, double width)
 {
     std::string points;
     for (size_t i = 0; i < values.size(); ++i) {
@@ -93,8 +93,8 @@ void polyline(FILE *out, const Box &box, const std::vector<double> &values, int 
         points += number(box.px(first_x + static_cast<double>(i))) + "," + number(box.py(values[i])) + " ";
     }
     if (!points.empty())
-        std::fprintf(out, "<polyline fill=\"none\" stroke=\"%s\" stroke-width=\"1.5\" points=\"%s\"/>\n", ink,
-                     points.c_str());
+        std::fprintf(out, "<polyline fill=\"none\" stroke=\"%s\" stroke-width=\"%s\" points=\"%s\"/>\n", ink,
+                     number(width).c_str(), points.c_str());
 }
 
 std::string clock_label(double s)
@@ -122,7 +122,7 @@ void svg_open(FILE *out, double w, double h)
 void write_timeline_svg(FILE *out, const std::string &title, const std::vector<Series> &series,
                         const std::vector<ModeSpan> &modes, double end_s)
 {
-    const double width = 1000, left = 80, right = 20, top = 50, panel = 110, gap = 18;
+    const double width = 1000, left = 80, right = 20, top = 64, panel = 100, gap = 34;
     const double height = top + static_cast<double>(series.size()) * (panel + gap) + 30;
     svg_open(out, width, height);
     std::fprintf(out, "<text x=\"%s\" y=\"24\" class=\"title\">%s</text>\n", number(left).c_str(),
@@ -241,8 +241,9 @@ void write_curves_svg(FILE *out, const std::string &subtitle, const std::vector<
         for (int gain = 1; gain <= 64; gain *= 4)
             std::fprintf(out, "<text x=\"%s\" y=\"%s\" class=\"tick\" text-anchor=\"middle\">%d</text>\n",
                          number(b.px(gain)).c_str(), number(b.y + b.h + 10).c_str(), gain);
-        polyline(out, b, p.colour, 1, kColourInk);
-        polyline(out, b, p.night, 1, kNightInk);
+        // Colour drawn wider beneath night, so that both show where they coincide.
+        polyline(out, b, p.colour, 1, kColourInk, 3.0);
+        polyline(out, b, p.night, 1, kNightInk, 1.4);
         for (const auto &[gain, v] : p.colour_nodes)
             std::fprintf(out, "<circle cx=\"%s\" cy=\"%s\" r=\"2.5\" fill=\"%s\"/>\n", number(b.px(gain)).c_str(),
                          number(b.py(v)).c_str(), kColourInk);
