@@ -123,7 +123,8 @@ int main(int argc, char **argv)
 
     std::string curves_svg;
     CLI::App *curves = app.add_subcommand(
-        "curves", "Every interpolated table of both modes over gains 1..64, and the gamma curves, as one SVG page");
+        "curves", "Every interpolated table of both modes over gains 1..64, and the gamma curves, as one SVG page;\n"
+                  "the exported refresh tables are checked against what the refreshes write (exit 1 on a mismatch)");
     curves->add_option("--svg", curves_svg, "SVG file to write")->required();
     curves->add_option("--library-output", library_log, "keep what the library printed in this file");
 

@@ -34,16 +34,9 @@ std::string shown(const Json &value, const std::string &path, const CurveBook &c
 
 void print_failures(FILE *out, const Observed &o, bool verbose)
 {
-    size_t begin = 0;
-    while (begin < o.output.size()) {
-        size_t end = o.output.find('\n', begin);
-        if (end == std::string::npos)
-            end = o.output.size();
-        const std::string line = o.output.substr(begin, end - begin);
-        begin = end + 1;
-        if (!line.empty() && (verbose || line.find("fail") != std::string::npos))
+    for (const std::string &line : o.output_lines())
+        if (verbose || mentions_failure(line))
             std::fprintf(out, "out: %s\n", line.c_str());
-    }
     for (const std::string &line : o.log)
         std::fprintf(out, "log: %s\n", line.c_str());
 }

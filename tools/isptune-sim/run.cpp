@@ -31,14 +31,6 @@ constexpr Column kColumns[] = {
     {"t2", "t2", SIM_REC_VPSS_NRX_PARAM, 5},
 };
 
-bool mentions_failure(const std::string &line)
-{
-    std::string lower(line);
-    for (char &c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower.find("fail") != std::string::npos;
-}
-
 int count_of(const std::string &text, const char *needle)
 {
     int n = 0;
@@ -147,15 +139,7 @@ void SceneRun::header()
 
 void SceneRun::report_lines(const Observed &o)
 {
-    size_t begin = 0;
-    while (begin < o.output.size()) {
-        size_t end = o.output.find('\n', begin);
-        if (end == std::string::npos)
-            end = o.output.size();
-        const std::string line = o.output.substr(begin, end - begin);
-        begin = end + 1;
-        if (line.empty())
-            continue;
+    for (const std::string &line : o.output_lines()) {
         if (mentions_failure(line))
             std::fprintf(out(), "%-10s   ! %s\n", stamp().c_str(), line.c_str());
         else if (options_.verbose)
@@ -167,6 +151,7 @@ void SceneRun::report_lines(const Observed &o)
 
 void SceneRun::host_event(const Event &ev)
 {
+    const std::string at = stamp();  // a stop lets the thread finish its pause
     switch (ev.action) {
     case Action::kStart:
         first_pass_ = !driver_.running();
@@ -209,7 +194,7 @@ void SceneRun::host_event(const Event &ev)
         break;
     }
     const Observed o = platform_.take(split_);
-    std::fprintf(out(), "%-10s > %s\n", stamp().c_str(), ev.text.c_str());
+    std::fprintf(out(), "%-10s > %s\n", at.c_str(), ev.text.c_str());
     if (o.set_mask)
         std::fprintf(out(), "%-10s   wrote %s\n", "", record_names(o.set_mask).c_str());
     report_lines(o);

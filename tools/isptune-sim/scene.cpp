@@ -35,12 +35,23 @@ const char *const kSceneGrammar = R"(Scene files
   apply OP ...          get_config, then each set_ operation named, of:
                         NAMES_OF_OPS
   fault CALL [code=C] [skip=N] [times=N|forever]
-                        make SDK call CALL (e.g. HI_MPI_ISP_SetGammaAttr) fail
-                        with code C (default 0xA01C8003, VPSS calls 0xA0078003)
-                        after N more successful calls, T times (default 1)
+                        SDK call CALL (e.g. HI_MPI_ISP_SetGammaAttr) lets N more
+                        calls succeed (default 0), then fails N times (default
+                        1; forever: every call) with code C (default 0xA01C8003,
+                        VPSS calls 0xA0078003)
   fault clear           remove every fault plan
   request               ask for a refresh (ispParamReflashMark = 1)
   note TEXT             print TEXT in the timeline
+
+Timeline
+  One line per scene event ('>' and the event, then the records a host call
+  wrote); per refresh: time, mode, integer total gain G, gain level L and the
+  values it wrote: DRC strength, defog strength, mesh strength, black level
+  (channel 0), 2D strength (group 4 A), temporal 1 and 2 strengths and the
+  gamma curve, '-' for a record it did not write; per frame-rate adjustment:
+  the rate and the marker file; '!' and 'log:' for the library's failure
+  lines and system-log lines. The first pass after a start also shows what
+  the baseline wrote.
 )";
 
 namespace {
@@ -82,9 +93,11 @@ bool parse_integer(const std::string &text, long long &out)
 {
     if (text.empty())
         return false;
+    // Decimal, or hexadecimal with 0x (error codes); never octal.
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     errno = 0;
     char *end = nullptr;
-    const long long v = std::strtoll(text.c_str(), &end, 0);
+    const long long v = std::strtoll(text.c_str(), &end, hex ? 16 : 10);
     if (errno != 0 || *end != '\0' || (!std::isdigit(static_cast<unsigned char>(text[0])) && text[0] != '-'))
         return false;
     out = v;

@@ -77,6 +77,29 @@ std::uint32_t Observed::sets_between(int from, int to) const
     return mask;
 }
 
+std::vector<std::string> Observed::output_lines() const
+{
+    std::vector<std::string> lines;
+    size_t begin = 0;
+    while (begin < output.size()) {
+        size_t end = output.find('\n', begin);
+        if (end == std::string::npos)
+            end = output.size();
+        if (end > begin)
+            lines.push_back(output.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return lines;
+}
+
+bool mentions_failure(const std::string &line)
+{
+    std::string lower(line);
+    for (char &c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find("fail") != std::string::npos;
+}
+
 std::string Observed::log_text() const
 {
     std::string text;

@@ -47,7 +47,11 @@ struct Observed {
     // Records set by the calls [from, to).
     std::uint32_t sets_between(int from, int to) const;
     std::string log_text() const;
+    std::vector<std::string> output_lines() const;  // non-empty ones
 };
+
+// The library's own words for trouble: "failed", "Failure", "failue".
+bool mentions_failure(const std::string &line);
 
 class Platform {
 public:
