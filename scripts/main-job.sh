@@ -2,7 +2,7 @@
 # The library at work on a desk: builds isptune and isptune-sim from scratch
 # and runs the example scenes. The dusk-to-night scene's timeline is printed
 # and written with its plot and final SDK state to out/; the other scenes'
-# timelines and plots go to out/ as well.
+# timelines and plots go to out/ as well, with the page of tuning curves.
 #
 #   scripts/main-job.sh [SCENE ...]     default: the three example scenes
 #
@@ -55,3 +55,5 @@ for scene in "${scenes[@]}"; do
   fi
   echo "main-job: $name: timeline $out/$name.txt, plot $out/$name.svg, final state $out/$name.json"
 done
+"$sim" curves --svg "$out/curves.svg" >"$out/curves.txt"
+echo "main-job: tuning curves of both modes: $out/curves.svg"
