@@ -333,7 +333,7 @@ TEST(Refresh, SettingsBytesReachTheRefresh)
     // WDR on: the DRC is not written at all.
     const ToolRun r = sim({"refresh", "--mode", "night", "--gain", "12", "--byte", "dnr_mode=2", "--byte", "wdr_level=1"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("temporal 1 strength      = 0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("temporal 1 strength      = 0 (unchanged)\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("ISP_DRC_ATTR_S"), std::string::npos) << r.out;
 }
 

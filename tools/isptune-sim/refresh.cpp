@@ -62,6 +62,9 @@ int run_refresh(Library &lib, const RefreshOptions &options)
     platform.set_gains(static_cast<std::uint32_t>(options.gain) * 1024u, 1024, 1024);
     const int level = level_of(options.gain);
     const Json before = all_records_json();
+    std::vector<std::uint32_t> nrx_before;
+    for (int f = 0; f < nrx_field_count(); ++f)
+        nrx_before.push_back(read_nrx(f));
     platform.take(split);
     const int rc = (options.night ? lib.night_refresh : lib.day_refresh)(options.gain, level);
     const Observed o = platform.take(split);
@@ -84,8 +87,11 @@ int run_refresh(Library &lib, const RefreshOptions &options)
         std::fprintf(out, "%s\n", name);
         if (id == SIM_REC_VPSS_NRX_PARAM) {
             // The packed record reads better as its noise-reduction fields.
-            for (int f = 0; f < nrx_field_count(); ++f)
-                std::fprintf(out, "  %-24s = %u\n", nrx_field_name(f).c_str(), read_nrx(f));
+            for (int f = 0; f < nrx_field_count(); ++f) {
+                const std::uint32_t v = read_nrx(f);
+                std::fprintf(out, "  %-24s = %u%s\n", nrx_field_name(f).c_str(), v,
+                             v == nrx_before[static_cast<size_t>(f)] ? " (unchanged)" : "");
+            }
             continue;
         }
         const auto changes = changed_fields(before[name], after);
