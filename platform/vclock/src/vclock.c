@@ -1,21 +1,75 @@
-/* Virtual clock: interposes sleep() and usleep() for the whole process. */
+/*
+ * Virtual clock: interposes sleep() and usleep() for the whole process.
+ *
+ * The state is kept in atomics and waits poll, rather than using a mutex and
+ * condition variable: under ThreadSanitizer the sanitizer's own sleep()
+ * wrapper calls into this one, and synchronisation done inside a wrapped
+ * blocking call is not seen by it, while atomics are.
+ */
 #define _GNU_SOURCE
 #include "vclock.h"
 
 #include <errno.h>
 #include <pthread.h>
+#include <sched.h>
 #include <time.h>
 #include <unistd.h>
 
-static pthread_mutex_t g_lock = PTHREAD_MUTEX_INITIALIZER;
-static pthread_cond_t g_cond = PTHREAD_COND_INITIALIZER;
+/* Pause bookkeeping of the stepped thread: it has entered `g_entered`
+ * pauses, and may complete the first `g_released` of them while stepping. */
 static int g_virtual;
 static int g_stepping;
+static int g_entered;
+static int g_released;
+static __thread int t_stepped;
+
+/* 64-bit counters: atomic where the CPU has 8-byte atomics, else under a
+ * mutex (no sanitizer runs on those targets). */
+#if __GCC_ATOMIC_LLONG_LOCK_FREE == 2
+#define VCLOCK_ATOMIC64 1
+#else
+static pthread_mutex_t g_counter_lock = PTHREAD_MUTEX_INITIALIZER;
+#endif
 static long long g_now_us;
 static long long g_pauses;
-static long long g_budget;
-static int g_parked;
-static __thread int t_stepped;
+
+static int load(const int *p) { return __atomic_load_n(p, __ATOMIC_SEQ_CST); }
+static void store(int *p, int v) { __atomic_store_n(p, v, __ATOMIC_SEQ_CST); }
+
+static long long load64(const long long *p)
+{
+#ifdef VCLOCK_ATOMIC64
+    return __atomic_load_n(p, __ATOMIC_SEQ_CST);
+#else
+    long long v;
+    pthread_mutex_lock(&g_counter_lock);
+    v = *p;
+    pthread_mutex_unlock(&g_counter_lock);
+    return v;
+#endif
+}
+
+static void store64(long long *p, long long v)
+{
+#ifdef VCLOCK_ATOMIC64
+    __atomic_store_n(p, v, __ATOMIC_SEQ_CST);
+#else
+    pthread_mutex_lock(&g_counter_lock);
+    *p = v;
+    pthread_mutex_unlock(&g_counter_lock);
+#endif
+}
+
+static void add64(long long *p, long long v)
+{
+#ifdef VCLOCK_ATOMIC64
+    __atomic_fetch_add(p, v, __ATOMIC_SEQ_CST);
+#else
+    pthread_mutex_lock(&g_counter_lock);
+    *p += v;
+    pthread_mutex_unlock(&g_counter_lock);
+#endif
+}
 
 static void real_sleep_us(long long us)
 {
@@ -24,41 +78,40 @@ static void real_sleep_us(long long us)
     }
 }
 
-static void deadline_in(struct timespec *ts, int timeout_ms)
+static long long real_now_ms(void)
 {
-    clock_gettime(CLOCK_REALTIME, ts);
-    ts->tv_sec += timeout_ms / 1000;
-    ts->tv_nsec += (long)(timeout_ms % 1000) * 1000000L;
-    if (ts->tv_nsec >= 1000000000L) {
-        ts->tv_sec += 1;
-        ts->tv_nsec -= 1000000000L;
-    }
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+/* One round of waiting: yield first, then sleep briefly on the real clock. */
+static void wait_round(int *round)
+{
+    if (++*round < 200)
+        sched_yield();
+    else
+        real_sleep_us(50);
 }
 
 static void pause_for(long long us, int whole_seconds)
 {
-    pthread_mutex_lock(&g_lock);
-    if (!g_virtual) {
-        pthread_mutex_unlock(&g_lock);
+    if (!load(&g_virtual)) {
         real_sleep_us(us);
         return;
     }
     if (whole_seconds)
         t_stepped = 1;
-    if (t_stepped) {
-        while (g_stepping && g_budget == 0) {
-            g_parked = 1;
-            pthread_cond_broadcast(&g_cond);
-            pthread_cond_wait(&g_cond, &g_lock);
-        }
-        g_parked = 0;
-        if (g_stepping)
-            --g_budget;
-        g_now_us += us;
-        ++g_pauses;
-        pthread_cond_broadcast(&g_cond);
+    if (!t_stepped)
+        return;
+    {
+        const int number = __atomic_add_fetch(&g_entered, 1, __ATOMIC_SEQ_CST);
+        int round = 0;
+        while (load(&g_stepping) && load(&g_released) < number)
+            wait_round(&round);
     }
-    pthread_mutex_unlock(&g_lock);
+    add64(&g_now_us, us);
+    add64(&g_pauses, 1);
 }
 
 unsigned int sleep(unsigned int seconds)
@@ -73,70 +126,43 @@ int usleep(useconds_t usec)
     return 0;
 }
 
-void vclock_set_virtual(int on)
-{
-    pthread_mutex_lock(&g_lock);
-    g_virtual = on != 0;
-    pthread_cond_broadcast(&g_cond);
-    pthread_mutex_unlock(&g_lock);
-}
+void vclock_set_virtual(int on) { store(&g_virtual, on != 0); }
 
 void vclock_set_stepping(int on)
 {
-    pthread_mutex_lock(&g_lock);
-    g_stepping = on != 0;
-    g_budget = 0;
-    pthread_cond_broadcast(&g_cond);
-    pthread_mutex_unlock(&g_lock);
+    /* Pauses entered so far count as released: stepping starts afresh. */
+    store(&g_released, load(&g_entered));
+    store(&g_stepping, on != 0);
 }
 
+/* Parked: the stepped thread waits in the pause right after the released ones. */
 int vclock_wait_parked(int timeout_ms)
 {
-    struct timespec ts;
-    int rc = 0;
-    deadline_in(&ts, timeout_ms);
-    pthread_mutex_lock(&g_lock);
-    while (!(g_parked && g_budget == 0) && rc == 0)
-        rc = pthread_cond_timedwait(&g_cond, &g_lock, &ts);
-    rc = g_parked && g_budget == 0 ? 0 : -1;
-    pthread_mutex_unlock(&g_lock);
-    return rc;
+    const long long deadline = real_now_ms() + timeout_ms;
+    int round = 0;
+    while (load(&g_entered) != load(&g_released) + 1) {
+        if (real_now_ms() >= deadline)
+            return -1;
+        wait_round(&round);
+    }
+    return 0;
 }
 
 int vclock_step(int n, int timeout_ms)
 {
-    pthread_mutex_lock(&g_lock);
-    g_budget += n;
-    pthread_cond_broadcast(&g_cond);
-    pthread_mutex_unlock(&g_lock);
+    __atomic_add_fetch(&g_released, n, __ATOMIC_SEQ_CST);
     return vclock_wait_parked(timeout_ms);
 }
 
-long long vclock_now_us(void)
-{
-    long long now;
-    pthread_mutex_lock(&g_lock);
-    now = g_now_us;
-    pthread_mutex_unlock(&g_lock);
-    return now;
-}
+long long vclock_now_us(void) { return load64(&g_now_us); }
 
-long long vclock_pauses(void)
-{
-    long long n;
-    pthread_mutex_lock(&g_lock);
-    n = g_pauses;
-    pthread_mutex_unlock(&g_lock);
-    return n;
-}
+long long vclock_pauses(void) { return load64(&g_pauses); }
 
 void vclock_reset(void)
 {
-    pthread_mutex_lock(&g_lock);
-    g_now_us = 0;
-    g_pauses = 0;
-    g_budget = 0;
-    g_stepping = 0;
-    pthread_cond_broadcast(&g_cond);
-    pthread_mutex_unlock(&g_lock);
+    store(&g_stepping, 0);
+    store(&g_entered, 0);
+    store(&g_released, 0);
+    store64(&g_now_us, 0);
+    store64(&g_pauses, 0);
 }
