@@ -1,0 +1,33 @@
+# Cross build for the camera's CPU class: 32-bit ARMv5TE without a
+# floating-point unit (soft-float ABI), with Debian's armel toolchain
+# (packages g++-arm-linux-gnueabi, qemu-user).
+#
+#   cmake -S . -B build-armel -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/armel-toolchain.cmake
+#
+# Programs built here (the test suites) run on the build machine under
+# qemu-arm, which ctest and gtest_discover_tests use as the emulator.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR arm)
+
+set(ISPTUNE_ARMEL_TRIPLE arm-linux-gnueabi)
+set(ISPTUNE_ARMEL_ROOT /usr/${ISPTUNE_ARMEL_TRIPLE})
+
+set(CMAKE_C_COMPILER ${ISPTUNE_ARMEL_TRIPLE}-gcc)
+set(CMAKE_CXX_COMPILER ${ISPTUNE_ARMEL_TRIPLE}-g++)
+
+# The compiler's defaults are already these; say them so that a different
+# default cannot slip an FPU or a newer architecture into the build.
+set(CMAKE_C_FLAGS_INIT "-march=armv5te -mfloat-abi=soft")
+set(CMAKE_CXX_FLAGS_INIT "-march=armv5te -mfloat-abi=soft")
+
+# Debian's cross toolchain keeps the target's libraries and headers under
+# /usr/arm-linux-gnueabi; look for target things only there, for programs
+# only on the build machine.
+set(CMAKE_FIND_ROOT_PATH ${ISPTUNE_ARMEL_ROOT})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+find_program(ISPTUNE_QEMU_ARM qemu-arm REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${ISPTUNE_QEMU_ARM} -L ${ISPTUNE_ARMEL_ROOT})
