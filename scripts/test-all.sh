@@ -66,16 +66,18 @@ stage_asan-ubsan() {
     rm -rf "$reports" && mkdir -p "$reports"
     ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:log_path=$reports/asan" \
     UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan" \
-        ctest_build asan-ubsan -DISPTUNE_SANITIZE=address,undefined -DISPTUNE_BUILD_TOOLS=OFF &&
-        no_reports "$reports"
+        ctest_build asan-ubsan -DISPTUNE_SANITIZE=address,undefined -DISPTUNE_BUILD_TOOLS=OFF
+    local status=$?
+    no_reports "$reports" && return $status
 }
 
 stage_tsan() {
     local reports=$out/tsan-reports
     rm -rf "$reports" && mkdir -p "$reports"
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:log_path=$reports/tsan" \
-        ctest_build tsan -DISPTUNE_SANITIZE=thread -DISPTUNE_BUILD_TOOLS=OFF &&
-        no_reports "$reports"
+        ctest_build tsan -DISPTUNE_SANITIZE=thread -DISPTUNE_BUILD_TOOLS=OFF
+    local status=$?
+    no_reports "$reports" && return $status
 }
 
 stage_armel() {

@@ -1,6 +1,6 @@
-// Every exported operation a host calls, each as one named call, so that the
-// heap probe and the thread stress walk the same surface. The tuning thread
-// itself (QX_ISP_Start, QX_ISP_Stop, QX_ISP_Proc) is driven by the tests.
+// Every exported operation, each as one named call, so that the heap probe
+// and the thread stress walk the same surface. The tuning thread itself
+// (QX_ISP_Start, QX_ISP_Stop, QX_ISP_Proc) is driven by the tests.
 #pragma once
 
 #include <cstring>
@@ -17,9 +17,18 @@ struct Inputs {
     ISP_CONFIG_T config{};
 };
 
+// Host operations are those the host's threads call (operation table, mode
+// entries, controls, read-outs); the others are the tuning thread's own
+// steps, exported but run only by that thread. The strong-light control
+// keeps the DRC record it restores later in plain exported storage, so two
+// host threads applying it at the same moment would race over that copy:
+// it is called from one host thread at a time.
+enum class Caller { kHost, kOneHostThread, kTuningThread };
+
 struct Operation {
     const char *name;
     int (*call)(const Inputs &);
+    Caller caller = Caller::kHost;
 };
 
 inline ISP_DEV_T device_table()
@@ -55,7 +64,7 @@ inline constexpr Operation kOperations[] = {
     {"set_brightness", table_slot<11>},
     {"set_Contrast", table_slot<12>},
     {"set_Saturation", table_slot<13>},
-    {"set_SLInhibition", table_slot<14>},
+    {"set_SLInhibition", table_slot<14>, Caller::kOneHostThread},
     {"QX_ISP_GetConfig", [](const Inputs &) { ISP_CONFIG_T c; return QX_ISP_GetConfig(&c) == &c ? 0 : -1; }},
     {"QX_ISP_SetExposureAttr", [](const Inputs &in) { return QX_ISP_SetExposureAttr(&in.config.stExposure); }},
     {"QX_ISP_SetBLCAttr", [](const Inputs &in) { return QX_ISP_SetBLCAttr(&in.config.stBLC); }},
@@ -63,7 +72,8 @@ inline constexpr Operation kOperations[] = {
     {"QX_ISP_SetIRAttr", [](const Inputs &in) { return QX_ISP_SetIRAttr(&in.config.u8Iris); }},
     {"QX_ISP_SetWDRAttr", [](const Inputs &in) { return QX_ISP_SetWDRAttr(&in.config.stWDR); }},
     {"QX_ISP_SetSLInhibitionAttr",
-     [](const Inputs &in) { return QX_ISP_SetSLInhibitionAttr(&in.config.stSLInhibition); }},
+     [](const Inputs &in) { return QX_ISP_SetSLInhibitionAttr(&in.config.stSLInhibition); },
+     Caller::kOneHostThread},
     {"QX_ISP_SetWBAttr", [](const Inputs &in) { return QX_ISP_SetWBAttr(&in.config.stWB); }},
     {"QX_ISP_SetBrightAttr", [](const Inputs &in) { return QX_ISP_SetBrightAttr(in.config.u32Brightness); }},
     {"QX_ISP_SetContrastAttr", [](const Inputs &in) { return QX_ISP_SetContrastAttr(in.config.u32Contrast); }},
@@ -79,12 +89,14 @@ inline constexpr Operation kOperations[] = {
      }},
     {"ISP_SetParamDay", [](const Inputs &) { return ISP_SetParamDay(); }},
     {"ISP_SetParamNight", [](const Inputs &) { return ISP_SetParamNight(); }},
-    {"ISP_SetParamDayRefresh", [](const Inputs &in) { return ISP_SetParamDayRefresh(in.gain, in.level); }},
-    {"ISP_SetParamNightRefresh", [](const Inputs &in) { return ISP_SetParamNightRefresh(in.gain, in.level); }},
-    {"QX_ISP_SetVarParam", [](const Inputs &) { return QX_ISP_SetVarParam(); }},
-    {"QX_ISP_SetParam", [](const Inputs &) { return QX_ISP_SetParam(); }},
+    {"ISP_SetParamDayRefresh", [](const Inputs &in) { return ISP_SetParamDayRefresh(in.gain, in.level); },
+     Caller::kTuningThread},
+    {"ISP_SetParamNightRefresh", [](const Inputs &in) { return ISP_SetParamNightRefresh(in.gain, in.level); },
+     Caller::kTuningThread},
+    {"QX_ISP_SetVarParam", [](const Inputs &) { return QX_ISP_SetVarParam(); }, Caller::kTuningThread},
+    {"QX_ISP_SetParam", [](const Inputs &) { return QX_ISP_SetParam(); }, Caller::kTuningThread},
     {"QX_ISP_FramerateAdjust",
-     [](const Inputs &in) { return QX_ISP_FramerateAdjust(static_cast<float>(in.gain)); }},
+     [](const Inputs &in) { return QX_ISP_FramerateAdjust(static_cast<float>(in.gain)); }, Caller::kTuningThread},
 };
 
 // Integer total gain and its level, as the tuning thread hands them on.

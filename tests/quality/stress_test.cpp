@@ -22,9 +22,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kHostThreads = 3;
-constexpr int kRounds = 12;
-constexpr int kCycles = 8;
-constexpr int kPassesPerCycle = 20;
+constexpr int kRounds = 40;
+constexpr int kCycles = 16;
+constexpr int kPassesPerCycle = 40;
 constexpr long long kStartupPauseUs = 10'000'000;
 // Real time allowed for the thread to make its passes or to stop: far above
 // what either takes even under an emulator and a sanitizer, only so that a
@@ -81,12 +81,17 @@ TEST_F(ThreadStress, HostThreadsBesideTheTuningThread)
     std::atomic<bool> finished{false};
     std::vector<std::thread> threads;
     for (int t = 0; t < kHostThreads; ++t) {
-        threads.emplace_back([t] {
+        // At least kRounds rounds, and on until the start/stop cycles end.
+        threads.emplace_back([t, &finished] {
             constexpr int n = static_cast<int>(std::size(quality::kOperations));
-            for (int round = 0; round < kRounds; ++round) {
+            for (int round = 0; round < kRounds || !finished.load(); ++round) {
                 const quality::Inputs in = quality::inputs_at(kGains[(round + t) % std::size(kGains)]);
-                for (int i = 0; i < n; ++i)
-                    quality::kOperations[(i + t * 7) % n].call(in);
+                for (int i = 0; i < n; ++i) {
+                    const quality::Operation &op = quality::kOperations[(i + t * 7) % n];
+                    if (op.caller == quality::Caller::kHost ||
+                        (op.caller == quality::Caller::kOneHostThread && t == 0))
+                        op.call(in);
+                }
             }
         });
     }
