@@ -90,7 +90,7 @@ int main(int argc, char **argv)
     // library's own lines (on stdout) go to /dev/null.
     std::ofstream report("/dev/stdout", std::ios::app);
     bench::quiet_platform();
-    benchmark::ConsoleReporter console;
+    benchmark::ConsoleReporter console(benchmark::ConsoleReporter::OO_Tabular);
     console.SetOutputStream(&report);
     console.SetErrorStream(&std::cerr);
     benchmark::RunSpecifiedBenchmarks(&console);

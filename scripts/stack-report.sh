@@ -75,6 +75,19 @@ def resolve(graph, title):
     candidates = by_title.get(title, [])
     return candidates[0] if len(candidates) == 1 else None
 
+# Calls through a function pointer (the refreshes' and entries' step lists)
+# may reach any function of the library that is never called directly and
+# is not exported: those are the ones whose address is taken. Counting the
+# deepest of them is an upper bound.
+called = set()
+for (graph, source), dests in edges.items():
+    for dest in dests:
+        callee = resolve(graph, dest)
+        if callee is not None:
+            called.add(callee)
+exported_set = set(exported)
+indirect_targets = [k for k in frames if k not in called and k[1] not in exported_set]
+
 memo = {}
 def deepest(key, active=()):
     """Bytes of the deepest chain from key, and the chain."""
@@ -85,12 +98,13 @@ def deepest(key, active=()):
     own, kind, name = frames[key]
     best, chain = 0, []
     for dest in edges.get(key, []):
-        callee = resolve(key[0], dest)
-        if callee is None or callee == key:
-            continue
-        depth, sub = deepest(callee, active + (key,))
-        if depth > best:
-            best, chain = depth, sub
+        callees = indirect_targets if dest == '__indirect_call' else [resolve(key[0], dest)]
+        for callee in callees:
+            if callee is None or callee == key or callee in active:
+                continue
+            depth, sub = deepest(callee, active + (key,))
+            if depth > best:
+                best, chain = depth, (['*'] if dest == '__indirect_call' else []) + sub
     result = (own + best, [f'{name} {own}{"" if kind == "static" else " " + kind}'] + chain)
     memo[key] = result
     return result
@@ -106,10 +120,14 @@ for name in exported:
 
 print(f'stack of the exported operations of libisptune.so ({target}, {build_type}), bytes')
 print(f'{"operation":<28} {"own":>6} {"deepest":>8}  deepest chain of the library\'s functions')
+print('(a call through a function pointer counts the deepest function that is only reached that way)')
 worst = 0
 for name, own, depth, chain in sorted(rows, key=lambda r: -(r[2] or 0)):
+    steps = []
+    for c in chain[:8]:
+        steps.append('(via pointer)' if c == '*' else c.split('(')[0].split(' ')[-1] + ':' + c.rsplit(' ', 1)[-1])
     print(f'{name:<28} {own if own is not None else "?":>6} {depth if depth is not None else "?":>8}  '
-          + ' > '.join(c.split('(')[0].split(' ')[-1] + ':' + c.rsplit(' ', 1)[-1] for c in chain[:6]))
+          + ' > '.join(steps))
     if depth is not None:
         worst = max(worst, depth)
 over = [r for r in rows if limit and r[2] is not None and r[2] > limit]
