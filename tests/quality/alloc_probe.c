@@ -51,14 +51,18 @@ ALLOC_OWNER_E alloc_probe_owner(const void *code)
     return ALLOC_OWNER_OTHER;
 }
 
-static void inspect(void)
+/* The allocator's own caller comes first: on targets where code without
+ * unwind tables stops the stack walk (ARM, for the library's C++ built
+ * without exceptions), it is the one frame always known. */
+static void inspect(void *caller)
 {
     if (!atomic_load(&g_watching) || t_inside)
         return;
     t_inside = 1;
     atomic_fetch_add(&g_seen, 1);
     void *frames[kMaxFrames];
-    const int n = backtrace(frames, kMaxFrames);
+    frames[0] = caller;
+    const int n = 1 + backtrace(frames + 1, kMaxFrames - 1);
     for (int i = 0; i < n; ++i) {
         /* A return address may be the first byte after the call's function. */
         const ALLOC_OWNER_E owner = alloc_probe_owner((const char *)frames[i] - 1);
@@ -79,37 +83,37 @@ static void inspect(void)
 
 void *malloc(size_t size)
 {
-    inspect();
+    inspect(__builtin_return_address(0));
     return __libc_malloc(size);
 }
 
 void *calloc(size_t count, size_t size)
 {
-    inspect();
+    inspect(__builtin_return_address(0));
     return __libc_calloc(count, size);
 }
 
 void *realloc(void *old, size_t size)
 {
-    inspect();
+    inspect(__builtin_return_address(0));
     return __libc_realloc(old, size);
 }
 
 void *memalign(size_t alignment, size_t size)
 {
-    inspect();
+    inspect(__builtin_return_address(0));
     return __libc_memalign(alignment, size);
 }
 
 void *aligned_alloc(size_t alignment, size_t size)
 {
-    inspect();
+    inspect(__builtin_return_address(0));
     return __libc_memalign(alignment, size);
 }
 
 int posix_memalign(void **out, size_t alignment, size_t size)
 {
-    inspect();
+    inspect(__builtin_return_address(0));
     void *p = __libc_memalign(alignment, size);
     if (!p)
         return ENOMEM;

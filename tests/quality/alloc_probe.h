@@ -7,6 +7,11 @@
  * does for it (stdio buffers, strdup, ...) count; what the substitute SDK,
  * the substitute system library, the virtual clock or the dynamic loader
  * (thread-local storage of a new thread) do on their own does not.
+ *
+ * On ARM the stack walk stops at code without unwind tables (the library's
+ * C++ is built without exceptions, and glibc's string functions have none),
+ * so there only the library's own direct allocations are seen; the native
+ * build sees the whole chain.
  */
 #ifndef ALLOC_PROBE_H
 #define ALLOC_PROBE_H
