@@ -6,24 +6,14 @@
 #include <set>
 #include <string>
 
-namespace {
+#include "isp_world.h"
 
-std::string run(const std::string &command)
-{
-    std::string out;
-    if (std::FILE *p = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, p))
-            out += buffer;
-        pclose(p);
-    }
-    return out;
-}
+namespace {
 
 std::set<std::string> exported_symbols()
 {
     std::set<std::string> names;
-    const std::string text = run(std::string(ISPTUNE_NM) + " -D --defined-only " + ISPTUNE_SO);
+    const std::string text = isptest::command_output(std::string(ISPTUNE_NM) + " -D --defined-only " + ISPTUNE_SO);
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -54,7 +44,7 @@ TEST(Exports, NeedsNoCxxRuntime)
 #ifdef ISPTUNE_SANITIZED
     GTEST_SKIP() << "sanitizer runtimes need the C++ runtime themselves";
 #endif
-    const std::string dynamic = run(std::string(ISPTUNE_READELF) + " -d " + ISPTUNE_SO);
+    const std::string dynamic = isptest::command_output(std::string(ISPTUNE_READELF) + " -d " + ISPTUNE_SO);
     EXPECT_NE(dynamic.find("NEEDED"), std::string::npos);
     EXPECT_EQ(dynamic.find("libstdc++"), std::string::npos) << dynamic;
     EXPECT_EQ(dynamic.find("libgcc_s"), std::string::npos) << dynamic;

@@ -12,18 +12,12 @@ namespace {
 
 using isptest::IspWorld;
 
-int count(const std::string &text, const std::string &what)
-{
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-        ++n;
-    return n;
-}
+using isptest::occurrences;
 
 int refreshes(const std::string &text)
 {
-    return count(text, "--------------paramday-refresh-done--------------\n") +
-           count(text, "--------------paramnight-refresh-done--------------\n");
+    return occurrences(text, "--------------paramday-refresh-done--------------\n") +
+           occurrences(text, "--------------paramnight-refresh-done--------------\n");
 }
 
 int log_count(const std::string &text)
@@ -138,14 +132,14 @@ TEST_F(TuningThread, ModeSwitchIsFollowedByTheOtherModesRefresh)
     isp::enter_mode(isp::kNightMode);
     run_passes(1);
     std::string out = output();
-    EXPECT_EQ(count(out, "--------------paramnight-refresh-done--------------\n"), 1);
-    EXPECT_EQ(count(out, "--------------paramday-refresh-done--------------\n"), 0);
+    EXPECT_EQ(occurrences(out, "--------------paramnight-refresh-done--------------\n"), 1);
+    EXPECT_EQ(occurrences(out, "--------------paramday-refresh-done--------------\n"), 0);
     begin();
     isp::enter_mode(isp::kColourMode);
     run_passes(1);
     out = output();
-    EXPECT_EQ(count(out, "--------------paramday-refresh-done--------------\n"), 1);
-    EXPECT_EQ(count(out, "--------------paramnight-refresh-done--------------\n"), 0);
+    EXPECT_EQ(occurrences(out, "--------------paramday-refresh-done--------------\n"), 1);
+    EXPECT_EQ(occurrences(out, "--------------paramnight-refresh-done--------------\n"), 0);
 }
 
 TEST_F(TuningThread, FailingRefreshIsRetriedWithoutPauseUntilItSucceeds)
@@ -166,7 +160,7 @@ TEST_F(TuningThread, FailingRefreshIsRetriedWithoutPauseUntilItSucceeds)
     EXPECT_EQ(vclock_pauses(), pauses + 1);
     EXPECT_EQ(isp::load(ispParamReflashMark), 0);
     const std::string out = output();
-    EXPECT_GE(count(out, "GetSysInfo failed is NULL\n"), failures);
+    EXPECT_GE(occurrences(out, "GetSysInfo failed is NULL\n"), failures);
 }
 
 TEST_F(TuningThread, FrameRateAdjustmentRunsOnceOnThe120thQuietPass)
@@ -199,7 +193,7 @@ TEST_F(TuningThread, FailingExposureQueryInAPassGoesOnWithThePreviousReading)
     sim_sdk_fail("HI_MPI_ISP_QueryExposureInfo", HI_ERR_ISP_ILLEGAL_PARAM, 0, 1);
     run_passes(1);
     const std::string out = output();
-    EXPECT_EQ(count(out, "HI_MPI_ISP_QueryExposureInfo failed\n"), 1);
+    EXPECT_EQ(occurrences(out, "HI_MPI_ISP_QueryExposureInfo failed\n"), 1);
     EXPECT_EQ(refreshes(out), 0);
 }
 

@@ -16,18 +16,9 @@
 
 namespace entrytest {
 
-using Records = std::array<std::vector<unsigned char>, SIM_REC_COUNT>;
+using Records = isptest::SdkRecords;
 
-inline Records snapshot()
-{
-    Records records;
-    for (int i = 0; i < SIM_REC_COUNT; ++i) {
-        const auto id = static_cast<SIM_SDK_RECORD_E>(i);
-        records[i].resize(sim_sdk_record_size(id));
-        sim_sdk_peek(id, records[i].data(), records[i].size());
-    }
-    return records;
-}
+inline Records snapshot() { return isptest::sdk_snapshot(); }
 
 inline testing::AssertionResult same_bytes(SIM_SDK_RECORD_E id, const void *expected, const void *actual,
                                            size_t size)

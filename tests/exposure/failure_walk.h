@@ -35,18 +35,9 @@ struct Case {
     std::map<std::string, Line> lines;  // every call the operation makes
 };
 
-using Snapshot = std::vector<std::vector<unsigned char>>;
+using Snapshot = isptest::SdkRecords;
 
-inline Snapshot snapshot()
-{
-    Snapshot records(SIM_REC_COUNT);
-    for (int rec = 0; rec < SIM_REC_COUNT; ++rec) {
-        const auto id = static_cast<SIM_SDK_RECORD_E>(rec);
-        records[rec].resize(sim_sdk_record_size(id));
-        sim_sdk_peek(id, records[rec].data(), records[rec].size());
-    }
-    return records;
-}
+inline Snapshot snapshot() { return isptest::sdk_snapshot(); }
 
 // The record each set operation stores.
 inline SIM_SDK_RECORD_E record_set_by(const std::string &call)

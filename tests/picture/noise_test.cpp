@@ -116,13 +116,7 @@ TEST_F(NoiseControls, DnrWithoutSettingsRecordDoesNothing)
 TEST_F(NoiseControls, StrengthSettersAreNotExported)
 {
     const std::string command = std::string(ISPTUNE_NM) + " -D --defined-only " + ISPTUNE_SO;
-    std::string symbols;
-    if (std::FILE *p = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, p))
-            symbols += buffer;
-        pclose(p);
-    }
+    const std::string symbols = isptest::command_output(command);
     EXPECT_NE(symbols.find(" QX_ISP_SetDNRAttr\n"), std::string::npos) << symbols;
     EXPECT_NE(symbols.find(" QX_ISP_SetDefogAttr\n"), std::string::npos);
     EXPECT_EQ(symbols.find("QX_ISP_Set3DNRAttr"), std::string::npos);

@@ -6,13 +6,7 @@ namespace {
 
 using isptest::IspWorld;
 
-int count(const std::string &text, const std::string &what)
-{
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-        ++n;
-    return n;
-}
+using isptest::occurrences;
 
 const std::string kColourDone = "--------------paramday-refresh-done--------------\n";
 const std::string kNightDone = "--------------paramnight-refresh-done--------------\n";
@@ -36,18 +30,18 @@ TEST_F(ModeSwitch, NextPassRunsTheRefreshOfTheModeEntered)
     start_thread();
     begin();
     run_passes(1);
-    ASSERT_EQ(count(output(), kColourDone), 1) << "colour tuning runs from the start";
+    ASSERT_EQ(occurrences(output(), kColourDone), 1) << "colour tuning runs from the start";
     ASSERT_EQ(black_level(), 64);
 
     std::string out = pass_after(ISP_SetParamNight);
-    EXPECT_EQ(count(out, kNightDone), 1);
-    EXPECT_EQ(count(out, kColourDone), 0);
+    EXPECT_EQ(occurrences(out, kNightDone), 1);
+    EXPECT_EQ(occurrences(out, kColourDone), 0);
     EXPECT_EQ(sim_sdk_call_count("HI_MPI_VI_SetDCIParam"), 1);
     EXPECT_EQ(black_level(), 63) << "night black levels at gain 1";
 
     out = pass_after(ISP_SetParamDay);
-    EXPECT_EQ(count(out, kColourDone), 1);
-    EXPECT_EQ(count(out, kNightDone), 0);
+    EXPECT_EQ(occurrences(out, kColourDone), 1);
+    EXPECT_EQ(occurrences(out, kNightDone), 0);
     EXPECT_EQ(sim_sdk_call_count("HI_MPI_ISP_QueryWBInfo"), 1);
     EXPECT_EQ(sim_sdk_call_count("HI_MPI_VI_SetDCIParam"), 0);
     EXPECT_EQ(black_level(), 64);
@@ -55,7 +49,7 @@ TEST_F(ModeSwitch, NextPassRunsTheRefreshOfTheModeEntered)
     // Without a change the next pass refreshes nothing.
     begin();
     run_passes(1);
-    EXPECT_EQ(count(output(), kColourDone), 0);
+    EXPECT_EQ(occurrences(output(), kColourDone), 0);
     stop_thread();
 }
 

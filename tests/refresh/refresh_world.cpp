@@ -40,18 +40,9 @@ std::vector<std::string> log_texts()
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-using Records = std::array<Bytes, SIM_REC_COUNT>;
+using Records = isptest::SdkRecords;
 
-Records snapshot()
-{
-    Records records;
-    for (int i = 0; i < SIM_REC_COUNT; ++i) {
-        const auto id = static_cast<SIM_SDK_RECORD_E>(i);
-        records[i].resize(sim_sdk_record_size(id));
-        sim_sdk_peek(id, records[i].data(), records[i].size());
-    }
-    return records;
-}
+Records snapshot() { return isptest::sdk_snapshot(); }
 
 struct SetRecord {
     SIM_SDK_RECORD_E id;

@@ -50,6 +50,37 @@ void scramble_sdk_records(unsigned char seed)
     }
 }
 
+SdkRecords sdk_snapshot()
+{
+    SdkRecords records;
+    for (int i = 0; i < SIM_REC_COUNT; ++i) {
+        const auto id = static_cast<SIM_SDK_RECORD_E>(i);
+        records[i].resize(sim_sdk_record_size(id));
+        sim_sdk_peek(id, records[i].data(), records[i].size());
+    }
+    return records;
+}
+
+int occurrences(const std::string &text, const std::string &what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+std::string command_output(const std::string &command)
+{
+    std::string out;
+    if (std::FILE *p = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, p))
+            out += buffer;
+        pclose(p);
+    }
+    return out;
+}
+
 void set_gains(unsigned again, unsigned dgain, unsigned ispdgain)
 {
     edit_sdk_record<ISP_EXP_INFO_S>([&](ISP_EXP_INFO_S &info) {

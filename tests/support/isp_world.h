@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -94,6 +95,10 @@ void edit_sdk_record(Edit &&edit)
 // tell a field the library wrote from one it left alone.
 void scramble_sdk_records(unsigned char seed = 0x5A);
 
+// Every SDK record's bytes, by record id, as the substitute holds them now.
+using SdkRecords = std::array<std::vector<unsigned char>, SIM_REC_COUNT>;
+SdkRecords sdk_snapshot();
+
 // The three exposure gains the SDK reports (1024 = gain 1).
 void set_gains(unsigned again, unsigned dgain = 1024, unsigned ispdgain = 1024);
 // Gains whose product is the given integer total gain (AGain carries it).
@@ -103,6 +108,12 @@ void set_total_gain(unsigned gain);
 std::vector<std::string> sdk_calls();
 // System-library lines logged since the last clear.
 std::vector<LogLine> sys_log();
+
+// How often `what` occurs in `text`, without overlaps.
+int occurrences(const std::string &text, const std::string &what);
+
+// Standard output of a shell command line (host tools such as nm, readelf).
+std::string command_output(const std::string &command);
 
 // One run of an operation with one SDK call made to fail.
 struct FailedRun {
