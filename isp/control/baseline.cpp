@@ -151,11 +151,9 @@ using namespace isp;
 
 extern "C" ISPTUNE_API int QX_ISP_SetParam(void)
 {
-    const sys::SystemInfo info = sys::system_info();
-    if (!info) {
-        std::puts("GetSysInfo failed is NULL");
+    const sys::SystemInfo info = sys::system_info_or_say();
+    if (!info)
         return -1;
-    }
     // Under manual exposure the user's shutter and gain stay in force.
     if (info[sys::Setting::kExposureMode] == 0 && !step<sdk::Exposure>(kExposureReports, automatic_exposure))
         return -1;

@@ -118,9 +118,7 @@ ISPTUNE_API int QX_ISP_Stop(void)
 
 ISPTUNE_API void *QX_ISP_Proc(void *)
 {
-    sys::SystemInfo info = sys::system_info();
-    if (!info)
-        std::puts("GetSysInfo failed is NULL");
+    sys::SystemInfo info = sys::system_info_or_say();
     start_up();
 
     // The record is refilled on every pass; should the very first query fail
@@ -163,10 +161,8 @@ ISPTUNE_API int QX_ISP_SetVarParam(void)
         return -1;
     }
     const GainLevel g = gain_level(total_gain(exposure));
-    if (!sys::system_info()) {
-        std::puts("GetSysInfo failed is NULL");
+    if (!sys::system_info_or_say())
         return -1;
-    }
     if (current_mode() == kColourMode) {
         ISP_SetParamDayRefresh(g.gain, g.level);
         std::puts("--------------paramday-refresh-done--------------");

@@ -10,11 +10,9 @@ using isp::sys::Setting;
 extern "C" ISPTUNE_API ISP_CONFIG_T *QX_ISP_GetConfig(ISP_CONFIG_T *pstConfig)
 {
     std::memset(pstConfig, 0, sizeof *pstConfig);
-    const isp::sys::SystemInfo info = isp::sys::system_info();
-    if (!info) {
-        isp::sys::log_system("GetSysInfo failed\n");
+    const isp::sys::SystemInfo info = isp::sys::system_info_or_log();
+    if (!info)
         return pstConfig;
-    }
     pstConfig->stExposure.s32Mode = info[Setting::kExposureMode];
     pstConfig->stExposure.s32Gain = info[Setting::kExposureGain];
     pstConfig->stExposure.s32Shutter = info[Setting::kShutter];

@@ -253,11 +253,9 @@ ISPTUNE_API int QX_ISP_SetExposureAttr(const ISP_EXPOSURE_CFG_T *pstExposure)
 ISPTUNE_API int QX_ISP_SetBLCAttr(const ISP_BLC_CFG_T *pstBLC)
 {
     static constexpr sdk::Op op{"QX_ISP_SetBLCAttr"};
-    const sys::SystemInfo info = sys::system_info();
-    if (!info) {
-        sys::log_system("GetSysInfo failed\n");
+    const sys::SystemInfo info = sys::system_info_or_log();
+    if (!info)
         return -1;
-    }
     const ISP_BLC_CFG_T cfg = *pstBLC;
     const bool ok = modify_exposure(op, [&](ISP_EXPOSURE_ATTR_S &e) {
         std::printf("enAEStrategyMode: %x u16HistRatioSlope: %x  u8MaxHistOffset: %x\n", e.stAuto.enAEStrategyMode,
@@ -304,11 +302,9 @@ ISPTUNE_API int QX_ISP_SetIRAttr(const uint8_t *pu8Iris)
 ISPTUNE_API int QX_ISP_SetWDRAttr(const ISP_WDR_CFG_T *pstWDR)
 {
     static constexpr sdk::Op op{"QX_ISP_SetWDRAttr"};
-    const sys::SystemInfo info = sys::system_info();
-    if (!info) {
-        sys::log_system("GetSysInfo failed\n");
+    const sys::SystemInfo info = sys::system_info_or_log();
+    if (!info)
         return -1;
-    }
     const std::uint8_t level = pstWDR->u8Level;
     const bool ok = op.modify<sdk::Drc>(kGetDrcFail, kSetDrcFail, [&](ISP_DRC_ATTR_S &drc) {
         if (!strong_light_inhibited(info))

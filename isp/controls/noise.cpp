@@ -4,7 +4,6 @@
 // then leave those strengths alone under the manual DNR modes.
 #include <array>
 #include <cstdint>
-#include <cstdio>
 
 #include "control/platform/sdk.h"
 #include "control/platform/system.h"
@@ -95,11 +94,9 @@ __attribute__((visibility("hidden"))) int QX_ISP_Set2DNRAttr(int s32Strength)
 
 ISPTUNE_API int QX_ISP_SetDNRAttr(const ISP_DNR_CFG_T *pstDNR)
 {
-    const isp::sys::SystemInfo info = isp::sys::system_info();
-    if (!info) {
-        std::puts("GetSysInfo failed is NULL");
+    const isp::sys::SystemInfo info = isp::sys::system_info_or_say();
+    if (!info)
         return -1;
-    }
     const ISP_DNR_CFG_T setting = *pstDNR;
     int result = 0;
     if (setting.u8Mode < kDnrModes.size()) {

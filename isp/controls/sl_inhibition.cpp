@@ -93,11 +93,9 @@ using namespace isp;
 
 extern "C" ISPTUNE_API int QX_ISP_SetSLInhibitionAttr(const ISP_SLINHIBITION_CFG_T *pstSLInhibition)
 {
-    const sys::SystemInfo info = sys::system_info();
-    if (!info) {
-        sys::log_system("GetSysInfo failed\n");
+    const sys::SystemInfo info = sys::system_info_or_log();
+    if (!info)
         return -1;
-    }
     const ISP_SLINHIBITION_CFG_T cfg = *pstSLInhibition;
 
     ISP_DRC_ATTR_S drc;

@@ -1,6 +1,5 @@
 #include "tuning/entry_steps.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace isp::tuning {
@@ -54,8 +53,6 @@ void copy_if_given(Field (&array)[ISP_AUTO_STRENGTH_NUM], const Levels<Field> *t
 }
 
 }  // namespace
-
-void report_missing_settings() { std::puts("GetSysInfo failed is NULL"); }
 
 bool apply_exposure_limits(const sdk::Op &op, const ExposureLimits &limits, const StepReports &reports)
 {

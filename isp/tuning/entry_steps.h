@@ -78,9 +78,6 @@ struct StepReports {
 // keeps the user's sharpness.
 inline constexpr std::uint8_t kNeutralSharpness = 128;
 
-// Both entries stop when the system library has no settings record.
-void report_missing_settings();
-
 // Exposure: gain limits, compensation and the 15 x 17 AE metering weights
 // (one int per zone in the tables, its low 8 bits in the SDK). The system
 // gain limit (gain 256) and the gain threshold (gain 16) are the same in

@@ -59,11 +59,9 @@ constexpr std::array<Backlight, 3> kBacklightLevels = {{
 
 int run(std::span<const Step> steps, int gain, int level)
 {
-    const sys::SystemInfo settings = sys::system_info();
-    if (!settings) {
-        std::puts("GetSysInfo failed is NULL");
+    const sys::SystemInfo settings = sys::system_info_or_say();
+    if (!settings)
         return -1;
-    }
     const Pass pass{gain, level, settings, settings[sys::Setting::kDnrMode]};
     for (Step step : steps)
         if (!step(pass))

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 
 #include "qx_system.h"
 
@@ -105,6 +106,26 @@ void trace(const char *format, Args... args)
 }
 
 #pragma GCC diagnostic pop
+
+// The settings record, or an empty one after the line that reports it
+// missing. Two families of operations say it differently: the thread, the
+// baseline, the mode entries, the refreshes and the DNR control print it;
+// the other controls and the settings snapshot log it.
+inline SystemInfo system_info_or_say()
+{
+    const SystemInfo info = system_info();
+    if (!info)
+        std::puts("GetSysInfo failed is NULL");
+    return info;
+}
+
+inline SystemInfo system_info_or_log()
+{
+    const SystemInfo info = system_info();
+    if (!info)
+        log_system("GetSysInfo failed\n");
+    return info;
+}
 
 inline void run_command(const char *command) { QX_Command_System(command); }
 inline int ircut_value(int gain_step) { return QX_GET_IRCUT_VALUE(gain_step); }

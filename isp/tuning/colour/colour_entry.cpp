@@ -170,11 +170,9 @@ extern "C" ISPTUNE_API int ISP_SetParamDay(void)
     using namespace isp::tuning;
 
     isp::enter_mode(isp::kColourMode);
-    const isp::sys::SystemInfo info = isp::sys::system_info();
-    if (!info) {
-        report_missing_settings();
+    const isp::sys::SystemInfo info = isp::sys::system_info_or_say();
+    if (!info)
         return -1;
-    }
     const bool applied = apply_exposure_limits(kOp, kExposure, kExposureReports) &&
                          apply_gamma_curve(kOp, kLowGainGamma, kGammaReports) &&
                          apply_saturation() &&

@@ -118,11 +118,9 @@ extern "C" ISPTUNE_API int ISP_SetParamNight(void)
     using namespace isp::tuning;
 
     isp::enter_mode(isp::kNightMode);
-    const isp::sys::SystemInfo info = isp::sys::system_info();
-    if (!info) {
-        report_missing_settings();
+    const isp::sys::SystemInfo info = isp::sys::system_info_or_say();
+    if (!info)
         return -1;
-    }
     const bool applied = apply_exposure_limits(kOp, exposure_limits(), kExposureReports) &&
                          apply_gamma_curve(kOp, g_gamma_table_night, kGammaReports) &&
                          apply_no_saturation() &&
