@@ -59,15 +59,26 @@ QX_CHAR gs_acDev[DEV_UNKNOWN][2][QX_DEV_NAME_LEN] = {
 static const double gs_adWindowLow[6] = {-HUGE_VAL, 0.625, 1.45, 2.0, 2.55, 3.0999999999999996};
 static const double gs_adWindowHigh[6] = {0.2, 1.025, 1.8499999999999999, 2.4000000000000004, 2.95, 3.5};
 
-static QX_S32 GpioExport(const QX_CHAR *gpio_name, QX_S32 GpioNum)
+/* The four sysfs GPIO routines share one pattern: check the path, open the
+ * file (reporting a failure), do their one transfer, close. */
+static FILE *GpioOpen(const QX_CHAR *gpio_name, const QX_CHAR *mode)
 {
     if (gpio_name == NULL) {
         fprintf(stderr, "get gpio_name failed\n");
-        return -1;
+        return NULL;
     }
-    FILE *pFile = fopen(gpio_name, "w");
+    FILE *pFile = fopen(gpio_name, mode);
     if (pFile == NULL) {
         fprintf(stderr, "Cannot open %s.\n", gpio_name);
+    }
+    return pFile;
+}
+
+/* Export and unexport both write the line number in decimal, no line feed. */
+static QX_S32 GpioWriteNumber(const QX_CHAR *gpio_name, QX_S32 GpioNum)
+{
+    FILE *pFile = GpioOpen(gpio_name, "w");
+    if (pFile == NULL) {
         return -1;
     }
     fprintf(pFile, "%d", GpioNum);
@@ -75,15 +86,15 @@ static QX_S32 GpioExport(const QX_CHAR *gpio_name, QX_S32 GpioNum)
     return 0;
 }
 
+static QX_S32 GpioExport(const QX_CHAR *gpio_name, QX_S32 GpioNum)
+{
+    return GpioWriteNumber(gpio_name, GpioNum);
+}
+
 static QX_S32 GpioConfigDir(const QX_CHAR *gpio_name, const QX_CHAR *dir)
 {
-    if (gpio_name == NULL) {
-        fprintf(stderr, "get gpio_name failed\n");
-        return -1;
-    }
-    FILE *pFile = fopen(gpio_name, "rb+");
+    FILE *pFile = GpioOpen(gpio_name, "rb+");
     if (pFile == NULL) {
-        fprintf(stderr, "Cannot open %s.\n", gpio_name);
         return -1;
     }
     fputs(dir, pFile);
@@ -93,13 +104,8 @@ static QX_S32 GpioConfigDir(const QX_CHAR *gpio_name, const QX_CHAR *dir)
 
 static QX_S32 GpioReadBit(const QX_CHAR *gpio_name, QX_CHAR *Buf)
 {
-    if (gpio_name == NULL) {
-        fprintf(stderr, "get gpio_name failed\n");
-        return -1;
-    }
-    FILE *pFile = fopen(gpio_name, "rb+");
+    FILE *pFile = GpioOpen(gpio_name, "rb+");
     if (pFile == NULL) {
-        fprintf(stderr, "Cannot open %s.\n", gpio_name);
         return -1;
     }
     memset(Buf, 0, 10);
@@ -111,18 +117,7 @@ static QX_S32 GpioReadBit(const QX_CHAR *gpio_name, QX_CHAR *Buf)
 
 static QX_S32 GpioUnExport(const QX_CHAR *gpio_name, QX_S32 GpioNum)
 {
-    if (gpio_name == NULL) {
-        fprintf(stderr, "get gpio_name failed\n");
-        return -1;
-    }
-    FILE *pFile = fopen(gpio_name, "w");
-    if (pFile == NULL) {
-        fprintf(stderr, "Cannot open %s.\n", gpio_name);
-        return -1;
-    }
-    fprintf(pFile, "%d", GpioNum);
-    fclose(pFile);
-    return 0;
+    return GpioWriteNumber(gpio_name, GpioNum);
 }
 
 QX_S32 QX_DEV_Open(void)
