@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace isp::tuning {
 
@@ -31,16 +32,6 @@ constexpr std::uint32_t interpolate_segment(std::uint32_t a, std::uint32_t b, in
     const std::uint64_t x = static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(span - offset) +
                             static_cast<std::uint64_t>(b) * static_cast<std::uint64_t>(offset);
     return static_cast<std::uint32_t>(x >> level);
-}
-
-template <typename T>
-constexpr std::uint32_t interpolate(const T (&table)[kGainLevels], int gain, int level)
-{
-    if (level < 0)
-        return table[0];
-    if (level >= kGainLevels - 1)
-        return table[kGainLevels - 1];
-    return interpolate_segment(table[level], table[level + 1], gain, level);
 }
 
 // A per-level table of either element width, for tables kept in one list
@@ -64,8 +55,12 @@ struct LevelTable {
     }
 };
 
-constexpr std::uint32_t interpolate(const LevelTable &table, int gain, int level)
+// Any per-level table: a 12-entry array of u8, u16 or u32, or a LevelTable.
+template <typename Table>
+constexpr std::uint32_t interpolate(const Table &table, int gain, int level)
 {
+    if constexpr (std::is_array_v<Table>)
+        static_assert(std::extent_v<Table> == kGainLevels, "a per-level table has one entry per gain level");
     if (level < 0)
         return table[0];
     if (level >= kGainLevels - 1)
