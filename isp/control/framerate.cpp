@@ -14,6 +14,10 @@ constexpr float kLoweredRate = 15.0f;
 constexpr const char *kMarkerPath = "/tmp/FramerateAdjust";
 constexpr const char *kMarkerCreate = "touch /tmp/FramerateAdjust";
 
+constexpr sdk::Op kOp{"QX_ISP_FramerateAdjust"};
+constexpr sdk::Report kGetFailed = sdk::logs("HI_MPI_ISP_GetPubAttr failue!!!\n");
+constexpr sdk::Report kSetFailed = sdk::logs("HI_MPI_ISP_SetPubAttr failue!!!\n");
+
 // The standard rate follows the mains frequency: 25 at 50 Hz, else 30.
 float standard_rate(const sys::SystemInfo &info)
 {
@@ -57,18 +61,13 @@ extern "C" ISPTUNE_API int QX_ISP_FramerateAdjust(float fGain)
         return -1;
     }
     ISP_PUB_ATTR_S pub;
-    sdk::Public::prepare(pub);
-    if (HI_S32 rc = sdk::Public::get(pub)) {
-        sys::log_error("HI_MPI_ISP_GetPubAttr failue!!!\n");
+    if (HI_S32 rc = kOp.fetch<sdk::Public>(pub, kGetFailed))
         return rc;
-    }
     const float rate = choose_rate(current_mode(), fGain, pub.f32FrameRate, standard_rate(info));
     if (rate != 0.0f) {
         pub.f32FrameRate = rate;
-        if (HI_S32 rc = sdk::Public::set(pub)) {
-            sys::log_error("HI_MPI_ISP_SetPubAttr failue!!!\n");
+        if (HI_S32 rc = kOp.store<sdk::Public>(pub, kSetFailed))
             return rc;
-        }
     }
     update_marker(pub.f32FrameRate);
     return 0;

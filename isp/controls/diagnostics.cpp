@@ -132,11 +132,8 @@ ISPTUNE_API int QX_ISP_GetDebugInfo(char *pchText, int s32Index)
         return -1;
 
     ISP_PUB_ATTR_S pub;
-    isp::sdk::Public::prepare(pub);
-    if (HI_S32 rc = isp::sdk::Public::get(pub)) {
-        kDebugInfo.report(kGetPublicFailed, rc);
+    if (HI_S32 rc = kDebugInfo.fetch<isp::sdk::Public>(pub, kGetPublicFailed))
         return rc;
-    }
     ISP_EXP_INFO_S exposure = {};
     if (HI_S32 rc = isp::sdk::query_exposure(exposure)) {
         kDebugInfo.report(kQueryExposureFailed, rc);

@@ -92,25 +92,37 @@ public:
 
     void report(const Report &r, HI_S32 code) const { emit(r, function_, code); }
 
+    // Get and set that hand back the SDK's code (0 on success), for the
+    // operations whose result is that code; the failure is reported.
+    template <typename R>
+    HI_S32 fetch(typename R::Type &record, const Report &on_fail) const
+    {
+        R::prepare(record);
+        const HI_S32 rc = R::get(record);
+        if (rc != HI_SUCCESS)
+            report(on_fail, rc);
+        return rc;
+    }
+
+    template <typename R>
+    HI_S32 store(const typename R::Type &record, const Report &on_fail) const
+    {
+        const HI_S32 rc = R::set(record);
+        if (rc != HI_SUCCESS)
+            report(on_fail, rc);
+        return rc;
+    }
+
     template <typename R>
     bool get(typename R::Type &record, const Report &on_fail) const
     {
-        R::prepare(record);
-        if (HI_S32 rc = R::get(record)) {
-            report(on_fail, rc);
-            return false;
-        }
-        return true;
+        return fetch<R>(record, on_fail) == HI_SUCCESS;
     }
 
     template <typename R>
     bool set(const typename R::Type &record, const Report &on_fail) const
     {
-        if (HI_S32 rc = R::set(record)) {
-            report(on_fail, rc);
-            return false;
-        }
-        return true;
+        return store<R>(record, on_fail) == HI_SUCCESS;
     }
 
     // Read-modify-write of one record: get, edit, set.
