@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "media_sdk.h"
+#include "control/platform/sdk.h"
 
 namespace isp::tuning {
 

@@ -4,12 +4,15 @@
 //
 // This header and system.h are the only places that name the SDK's and the
 // system library's operations; porting to the camera's real SDK touches this
-// folder alone.
+// folder alone. Which of the camera's headers declare them is mapped in the
+// build (ISPTUNE_SDK_HEADERS and ISPTUNE_SYSTEM_HEADERS, see
+// cmake/camera-platform.cmake): isptune_sdk_headers.h and
+// isptune_system_headers.h include them.
 #pragma once
 
 #include <cstring>
 
-#include "media_sdk.h"
+#include "isptune_sdk_headers.h"
 #include "report.h"
 
 namespace isp::sdk {

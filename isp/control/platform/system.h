@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "qx_system.h"
+#include "isptune_system_headers.h"
 
 namespace isp::sys {
 
@@ -43,10 +43,6 @@ enum class Setting : std::uint16_t {
     kSlLevel = 1332,
     kSlDrcStrength = 1403,
 };
-
-static_assert(static_cast<unsigned>(Setting::kSlDrcStrength) <
-                  SYSTEM_INFO_ISP_BLOCK_OFFSET + SYSTEM_INFO_ISP_BLOCK_SIZE,
-              "ISP block bytes lie inside the record");
 
 // The settings record may change under us at any time (the system library
 // owns it), so each byte is read and written whole, atomically.

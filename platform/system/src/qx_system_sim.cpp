@@ -4,10 +4,15 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+
+// The ISP block lies where the camera's record has it.
+static_assert(offsetof(SYSTEM_INFO_T, au8IspBlock) == SYSTEM_INFO_ISP_BLOCK_OFFSET);
+static_assert(SYSTEM_INFO_ISP_BLOCK_OFFSET + SYSTEM_INFO_ISP_BLOCK_SIZE > 1403, "the last ISP block byte is 1403");
 
 namespace {
 
