@@ -140,8 +140,18 @@ foreach(_family SDK SYSTEM)
   endforeach()
 endforeach()
 
-# Mapped headers: each in one of its family's include folders.
+# Mapped headers: each in one of its family's include folders (looked for
+# once the folders are all there).
 foreach(_family SDK SYSTEM)
+  set(_folders_there TRUE)
+  foreach(_dir IN LISTS ISPTUNE_${_family}_INCLUDE_DIRS)
+    if(NOT IS_DIRECTORY "${_dir}")
+      set(_folders_there FALSE)
+    endif()
+  endforeach()
+  if(NOT _folders_there OR NOT ISPTUNE_${_family}_INCLUDE_DIRS)
+    continue()
+  endif()
   foreach(_header IN LISTS ISPTUNE_${_family}_HEADERS)
     set(_seen FALSE)
     foreach(_dir IN LISTS ISPTUNE_${_family}_INCLUDE_DIRS)

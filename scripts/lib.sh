@@ -35,3 +35,35 @@ ensure_packages() {
     $sudo apt-get update &&
         DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 }
+
+# The substitutes laid out as a camera SDK tree (scripts/camera-sdk-tree):
+# built in BUILD and installed under PREFIX; extra arguments go to cmake
+# (a toolchain file, say).
+#   make_sdk_tree PREFIX BUILD [cmake options...]
+make_sdk_tree() {
+    local prefix=$1 build=$2 top
+    shift 2
+    top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+    rm -rf "$build" "$prefix"
+    cmake -S "$top/scripts/camera-sdk-tree" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" &&
+        cmake --build "$build" &&
+        cmake --install "$build" --prefix "$prefix"
+}
+
+# The configure options of a camera-platform build against such a tree,
+# one per line (read them with mapfile).
+camera_platform_options() {
+    local sdk=$1
+    printf '%s\n' -DISPTUNE_PLATFORM=camera \
+        "-DISPTUNE_SDK_INCLUDE_DIRS=$sdk/mpp/include" \
+        "-DISPTUNE_SDK_LIBRARIES=$sdk/mpp/lib/libmpi_cam.so" \
+        "-DISPTUNE_SYSTEM_INCLUDE_DIRS=$sdk/sysapi/include" \
+        "-DISPTUNE_SYSTEM_LIBRARIES=$sdk/sysapi/lib/libsysapi_cam.so"
+}
+
+# Runs a command with a private, empty /tmp (a mount namespace of its own),
+# so that a host that runs the tuning thread, whose start-up removes the
+# fixed marker /tmp/FramerateAdjust, leaves the machine's marker alone.
+in_private_tmp() {
+    unshare --map-root-user --mount sh -c 'mount -t tmpfs isptune-tmp /tmp && exec "$@"' sh "$@"
+}

@@ -4,7 +4,10 @@
 #   native      the unit suites (ctest)
 #   asan-ubsan  the same suites under AddressSanitizer + UndefinedBehaviorSanitizer
 #   tsan        the same suites, with the host-thread stress, under ThreadSanitizer
-#   armel       the suites built for 32-bit ARMv5TE soft-float, run under qemu-arm
+#   armel       the suites built for 32-bit ARMv5TE soft-float, run under qemu-arm;
+#               the library's and boardprobe's imports checked against cmake/imports.allow
+#   camera      the substitutes as a camera SDK tree, camera-platform builds against it
+#               (native and armel): needs, imports, suite, example host, wrong configurations
 #   fuzz        the boardprobe file fuzzer: saved inputs replayed, then a bounded run
 #   install     cmake --install into a temporary prefix, a C host built through pkg-config
 #   stack       worst-case stack of every exported operation (fails above the limit)
@@ -28,7 +31,7 @@ logs=$out/logs
 jobs=$(nproc)
 fuzz_seconds=${ISPTUNE_FUZZ_SECONDS:-60}
 stack_limit=${ISPTUNE_STACK_LIMIT:-8192}
-all_stages=(native asan-ubsan tsan armel fuzz install stack)
+all_stages=(native asan-ubsan tsan armel camera fuzz install stack)
 stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=("${all_stages[@]}")
 
@@ -82,7 +85,9 @@ stage_tsan() {
 
 stage_armel() {
     ctest_build armel -DCMAKE_TOOLCHAIN_FILE="$top/cmake/armel-toolchain.cmake" -DISPTUNE_BUILD_TOOLS=OFF &&
-        check_armel_library "$out/armel/isp/libisptune.so"
+        check_armel_library "$out/armel/isp/libisptune.so" &&
+        "$top/scripts/check-imports.sh" --nm arm-linux-gnueabi-nm \
+            "$out/armel/isp/libisptune.so" "$out/armel/DeviceIdentify/boardprobe"
 }
 
 # The library on the target needs the C library and the platform's two
@@ -98,6 +103,10 @@ check_armel_library() {
             *) echo "armel libisptune.so must not need $lib"; return 1 ;;
         esac
     done
+}
+
+stage_camera() {
+    ISPTUNE_CAMERA_TEST_DIR="$out/camera" "$top/scripts/camera-test.sh"
 }
 
 stage_fuzz() {
@@ -135,7 +144,7 @@ for stage in "${stages[@]}"; do
     fi
     took=$(($(date +%s) - start))
     # The closing lines of the stage's test runner, when it has one.
-    detail=$(grep -E '^[0-9]+% tests passed|^run_fuzz.sh: no crash|^install-test: |^stack-report: ' "$log" | tail -n 1)
+    detail=$(grep -E '^[0-9]+% tests passed|^run_fuzz.sh: no crash|^install-test: |^stack-report: |^camera-test: PASS' "$log" | tail -n 1)
     line=$(printf '%-11s %s %5ds  %s' "$stage" "$verdict" "$took" "$detail")
     summary+=("$line")
     echo "$line"

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Proof of the camera-platform build without the camera's SDK: the
+# substitutes are installed as an SDK tree of their own (libmpi_cam.so,
+# libsysapi_cam.so, headers in folders of their own), and fresh builds
+# configured for the camera point only at that tree. For the build machine
+# and for armel:
+#
+#  - no source folder of platform/ on any compile or link line;
+#  - libisptune.so NEEDs exactly the two camera libraries and the C library;
+#  - the imports of libisptune.so and boardprobe are on cmake/imports.allow;
+#  - the suite runs against the camera libraries (natively, and under
+#    qemu-arm for armel), and the example host runs, built through the
+#    installed isptune.pc;
+#  - configurations pointed at a wrong folder, a header the tree lacks, and
+#    libraries that miss imported functions stop with one line per problem.
+#
+# Environment: ISPTUNE_CAMERA_TEST_DIR (default build-camera/ at the top),
+# ISPTUNE_CAMERA_TARGETS (default "native armel").
+set -euo pipefail
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/lib.sh
+. "$top/scripts/lib.sh"
+dir=${ISPTUNE_CAMERA_TEST_DIR:-$top/build-camera}
+read -r -a targets <<<"${ISPTUNE_CAMERA_TARGETS:-native armel}"
+jobs=$(nproc)
+mkdir -p "$dir"
+
+fail() {
+    echo "camera-test: FAIL: $*"
+    exit 1
+}
+
+# The two suite cases that name the substitutes' own file names (the needs
+# check, which this script makes exactly, and the heap probe's owner test).
+substitute_named_cases='^(TargetLibrary\.NeedsOnlyTheCLibraryAndThePlatform|NoHeap\.ProbeSeesTheProgramsAllocationsAndTellsTheirOwners)$'
+
+# Compile and link lines of a build must not reach into platform/.
+check_no_platform_paths() {
+    local build=$1
+    if grep -q "$top/platform" "$build/compile_commands.json" ||
+        ninja -C "$build" -t commands | grep -q "$top/platform"; then
+        fail "$build reaches $top/platform"
+    fi
+}
+
+# NEEDED: exactly the camera's two libraries, plus the C library's own.
+check_needed() {
+    local readelf=$1 so=$2 needed lib
+    needed=$("$readelf" -d "$so" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort)
+    echo "camera-test: $(basename "$so") needs: $(echo $needed)"
+    for lib in libmpi_cam.so libsysapi_cam.so; do
+        grep -qx "$lib" <<<"$needed" || fail "$so does not need $lib"
+    done
+    for lib in $needed; do
+        case $lib in
+            libmpi_cam.so | libsysapi_cam.so | libc.so.6 | libm.so.6 | libpthread.so.0 | ld-linux*) ;;
+            *) fail "$so needs $lib" ;;
+        esac
+    done
+}
+
+# configure_fails NAME EXPECTED-LINE-COUNT EXPECTED-LINE [cmake options...]
+# The configuration must stop, printing EXPECTED-LINE among exactly COUNT
+# problem lines.
+configure_fails() {
+    local name=$1 count=$2 line=$3 log=$dir/$1.log problems
+    shift 3
+    rm -rf "$dir/$name"
+    if cmake -S "$top" -B "$dir/$name" -G Ninja "$@" >"$log" 2>&1; then
+        fail "configuration '$name' did not stop"
+    fi
+    problems=$(grep -c '^camera platform: ' "$log" || true)
+    grep -qxF "$line" "$log" || { cat "$log"; fail "configuration '$name' did not say: $line"; }
+    [ "$problems" -eq "$count" ] || { cat "$log"; fail "configuration '$name' printed $problems problem lines, not $count"; }
+    echo "camera-test: configuration '$name' stops with: $line"
+}
+
+# The cross toolchain of a target, if it has one.
+toolchain_options() {
+    [ "$1" = armel ] && echo "-DCMAKE_TOOLCHAIN_FILE=$top/cmake/armel-toolchain.cmake"
+    return 0
+}
+
+camera_target() {
+    local target=$1 tool_prefix="" toolchain run=()
+    mapfile -t toolchain < <(toolchain_options "$target")
+    if [ "$target" = armel ]; then
+        tool_prefix=arm-linux-gnueabi-
+        run=(qemu-arm -L /usr/arm-linux-gnueabi)
+    fi
+    local work=$dir/$target sdk=$dir/$target/sdk build=$dir/$target/build prefix=$dir/$target/prefix
+    local options
+    mkdir -p "$work"
+    make_sdk_tree "$sdk" "$work/sdk-build" "${toolchain[@]}"
+    mapfile -t options < <(camera_platform_options "$sdk")
+
+    rm -rf "$build"
+    cmake -S "$top" -B "$build" -G Ninja "${toolchain[@]}" "${options[@]}" \
+        -DISPTUNE_SUBSTITUTE_KIT="$sdk/testkit" -DISPTUNE_BUILD_BENCH=OFF -DCMAKE_INSTALL_LIBDIR=lib
+    cmake --build "$build" -j "$jobs"
+    check_no_platform_paths "$build"
+    check_needed "${tool_prefix}readelf" "$build/isp/libisptune.so"
+    "$top/scripts/check-imports.sh" --nm "${tool_prefix}nm" "$build/isp/libisptune.so" "$build/DeviceIdentify/boardprobe"
+    ctest --test-dir "$build" -j "$jobs" --output-on-failure --no-tests=error -E "$substitute_named_cases"
+
+    # The installed library and its pkg-config file, used by the example host.
+    rm -rf "$prefix"
+    cmake --install "$build" --prefix "$prefix"
+    local cc=${tool_prefix}gcc host=$work/example-host
+    # shellcheck disable=SC2046
+    "$cc" -std=c99 -pedantic -Wall -Wextra -Werror -o "$host" "$top/examples/host/host.c" \
+        $(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags --libs isptune) \
+        -I"$sdk/sysapi/include" "$sdk/sysapi/lib/libsysapi_cam.so"
+    LD_LIBRARY_PATH=$prefix/lib:$sdk/mpp/lib:$sdk/sysapi/lib in_private_tmp "${run[@]}" "$host" ||
+        fail "the example host failed ($target)"
+    echo "camera-test: $target passed"
+}
+
+# Wrong configurations, against the first target's tree.
+wrong_configurations() {
+    local sdk=$dir/${targets[0]}/sdk options
+    mapfile -t options < <(toolchain_options "${targets[0]}"; camera_platform_options "$sdk")
+    configure_fails wrong-folder 1 "camera platform: ISPTUNE_SDK_INCLUDE_DIRS: no folder $sdk/no-such-include" \
+        "${options[@]}" -DISPTUNE_SDK_INCLUDE_DIRS="$sdk/no-such-include"
+    configure_fails wrong-library 1 "camera platform: ISPTUNE_SYSTEM_LIBRARIES: no library $sdk/sysapi/lib/libnone.so" \
+        "${options[@]}" -DISPTUNE_SYSTEM_LIBRARIES="$sdk/sysapi/lib/libnone.so"
+    configure_fails wrong-header 1 "camera platform: ISPTUNE_SDK_HEADERS: mpi_isp.h is in none of ISPTUNE_SDK_INCLUDE_DIRS" \
+        "${options[@]}" -DISPTUNE_SDK_HEADERS=mpi_isp.h
+    # The media SDK given twice and no system library: each of the eight
+    # system-library functions is missing.
+    configure_fails missing-imports 8 "camera platform: Pmc_Read is not defined by ISPTUNE_SDK_LIBRARIES or ISPTUNE_SYSTEM_LIBRARIES" \
+        "${options[@]}" -DISPTUNE_SYSTEM_LIBRARIES="$sdk/mpp/lib/libmpi_cam.so"
+}
+
+for target in "${targets[@]}"; do
+    camera_target "$target"
+done
+wrong_configurations
+echo "camera-test: PASS (${targets[*]}: SDK tree build, needs, imports, suite, example host; wrong configurations stop)"
