@@ -38,6 +38,14 @@ stages=("$@")
 ensure_packages || exit 1
 mkdir -p "$logs"
 
+# Every stage starts by removing its build folder: a second run on the same
+# folder waits for the first instead of pulling builds from under it.
+exec 9>"$out/.lock"
+if ! flock -n 9; then
+    echo "another test run uses $out: waiting for it"
+    flock 9
+fi
+
 # One fresh build directory per stage: configure, build, run ctest.
 # ctest_build NAME [cmake options...]
 ctest_build() {
