@@ -27,6 +27,12 @@ ISPTUNE_API ISP_EXPOSURE_ATTR_S stSLExposureAttr;
 ISPTUNE_API int s32WdrParamMark;
 }
 
+// The public header hands these to the host as plain byte arrays of the
+// camera SDK's record sizes; an SDK whose records differ would make the
+// header lie about the objects' sizes.
+static_assert(sizeof(ISP_DRC_ATTR_S) == 496, "isptune.h declares stSLDRCAttr as 496 bytes");
+static_assert(sizeof(ISP_EXPOSURE_ATTR_S) == 412, "isptune.h declares stSLExposureAttr as 412 bytes");
+
 namespace isp {
 namespace {
 
