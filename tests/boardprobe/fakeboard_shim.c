@@ -135,6 +135,22 @@ int rename(const char *pchOld, const char *pchNew)
     return ((RENAME_FN)FakeNext("rename"))(FakeMap(pchOld, chOld), FakeMap(pchNew, chNew));
 }
 
+/* Resolving a board path gives the path of the file below the fake root,
+ * which every later call then uses as it is. */
+char *realpath(const char *pchPath, char *pchResolved)
+{
+    typedef char *(*REALPATH_FN)(const char *, char *);
+    char chMapped[FAKE_PATH_SIZE];
+    return ((REALPATH_FN)FakeNext("realpath"))(FakeMap(pchPath, chMapped), pchResolved);
+}
+
+char *__realpath_chk(const char *pchPath, char *pchResolved, size_t u32Size)
+{
+    typedef char *(*REALPATH_CHK_FN)(const char *, char *, size_t);
+    char chMapped[FAKE_PATH_SIZE];
+    return ((REALPATH_CHK_FN)FakeNext("__realpath_chk"))(FakeMap(pchPath, chMapped), pchResolved, u32Size);
+}
+
 int unlink(const char *pchPath)
 {
     typedef int (*UNLINK_FN)(const char *);
