@@ -46,40 +46,35 @@ typedef struct {
     off_t s32NewLen;
 } DEV_EDIT_T;
 
-QX_S32 DevWriteAt(QX_S32 s32Fd, const QX_CHAR *pchData, size_t u32Size, off_t s32Off)
+/* Moves all u32Size bytes between pchBuf and s32Fd at s32Off, with pwrite
+ * when bWrite and pread otherwise, without moving the file position (a
+ * stdio stream on the file stays valid). A short transfer, such as a range
+ * the file does not hold, is an error. */
+static QX_S32 DevTransferAt(QX_S32 s32Fd, QX_CHAR *pchBuf, size_t u32Size, off_t s32Off, QX_S32 bWrite)
 {
     while (u32Size > 0) {
-        ssize_t s32Done = pwrite(s32Fd, pchData, u32Size, s32Off);
+        ssize_t s32Done = bWrite ? pwrite(s32Fd, pchBuf, u32Size, s32Off) : pread(s32Fd, pchBuf, u32Size, s32Off);
         if (s32Done < 0 && errno == EINTR) {
             continue;
         }
         if (s32Done <= 0) {
             return -1;
         }
-        pchData += s32Done;
+        pchBuf += s32Done;
         u32Size -= (size_t)s32Done;
         s32Off += s32Done;
     }
     return 0;
 }
 
-/* Reads exactly u32Size bytes at s32Off; a range the file does not hold is
- * an error. */
+QX_S32 DevWriteAt(QX_S32 s32Fd, const QX_CHAR *pchData, size_t u32Size, off_t s32Off)
+{
+    return DevTransferAt(s32Fd, const_cast<QX_CHAR *>(pchData), u32Size, s32Off, 1);
+}
+
 static QX_S32 DevReadAt(QX_S32 s32Fd, QX_CHAR *pchBuf, size_t u32Size, off_t s32Off)
 {
-    while (u32Size > 0) {
-        ssize_t s32Got = pread(s32Fd, pchBuf, u32Size, s32Off);
-        if (s32Got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (s32Got <= 0) {
-            return -1;
-        }
-        pchBuf += s32Got;
-        u32Size -= (size_t)s32Got;
-        s32Off += s32Got;
-    }
-    return 0;
+    return DevTransferAt(s32Fd, pchBuf, u32Size, s32Off, 0);
 }
 
 QX_S32 DevRangeHolds(QX_S32 s32Fd, off_t s32Start, off_t s32Len, const QX_CHAR *pchText, size_t u32TextLen)
@@ -304,7 +299,8 @@ static DEV_EDIT_RESULT_E DevFillTemporary(const DEV_EDIT_T *pstEdit, const struc
         /* Without the right to give the file away it stays ours; its mode
          * is kept all the same. */
     }
-    if (fchmod(s32TmpFd, pstOld->st_mode & 07777) != 0 || DevEditCopy(pstEdit, s32TmpFd, 0, DevEditSize(pstEdit), 0) != 0) {
+    if (fchmod(s32TmpFd, pstOld->st_mode & 07777) != 0 ||
+        DevEditCopy(pstEdit, s32TmpFd, 0, DevEditSize(pstEdit), 0) != 0) {
         return DEV_EDIT_WRITE_FAILED;
     }
     return (fsync(s32TmpFd) == 0) ? DEV_EDIT_DONE : DEV_EDIT_SYNC_FAILED;

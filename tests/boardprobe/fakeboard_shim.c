@@ -7,7 +7,8 @@
  * reading "EIO" makes the request fail. Without BOARDPROBE_FAKE_ROOT the shim
  * does nothing. */
 #define _GNU_SOURCE
-#include <dlfcn.h>
+#include "shim_next.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
@@ -53,12 +54,7 @@ static const char *FakeMap(const char *pchPath, char *pchOut)
 
 static void *FakeNext(const char *pchName)
 {
-    void *pFn = dlsym(RTLD_NEXT, pchName);
-    if (pFn == NULL) {
-        fprintf(stderr, "fakeboard: no %s\n", pchName);
-        abort();
-    }
-    return pFn;
+    return ShimNext("fakeboard", pchName);
 }
 
 static int FakeOpen(const char *pchName, const char *pchPath, int s32Flags, mode_t u32Mode)

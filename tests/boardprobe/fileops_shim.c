@@ -8,8 +8,8 @@
  * 64-bit entry points can be defined. */
 #define _GNU_SOURCE
 #include "fileops_shim.h"
+#include "shim_next.h"
 
-#include <dlfcn.h>
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -51,12 +51,7 @@ void FileOpsFailSync(const char *pchName)
 
 static void *FileOpsNext(const char *pchName)
 {
-    void *pFn = dlsym(RTLD_NEXT, pchName);
-    if (pFn == NULL) {
-        fprintf(stderr, "fileops: no %s\n", pchName);
-        abort();
-    }
-    return pFn;
+    return ShimNext("fileops", pchName);
 }
 
 /* pchPath relative to the watched directory, or NULL outside it. */

@@ -564,7 +564,8 @@ TEST_P(FullDisk, SameLengthNeedsNoSpaceOthersLeaveOldFile)
         const ino_t u32Inode = StatOf(strFile).st_ino;
 
         QX_S32 s32Result = -2;
-        const std::string strOut = Captured([&] { s32Result = QX_DEV_ModifyVersionIn(strFile.c_str(), stCase.pchCode); });
+        const std::string strOut =
+            Captured([&] { s32Result = QX_DEV_ModifyVersionIn(strFile.c_str(), stCase.pchCode); });
         EXPECT_EQ(stCase.s32Result, s32Result);
         EXPECT_EQ(WithPath(stCase.strStdout, strFile), strOut);
         EXPECT_EQ(stCase.strAfter, ReadFile(strFile));
