@@ -6,14 +6,16 @@
  *    bytes are kept in the fixed line buffer, the rest is counted and skipped,
  *    so a long line is never taken for several lines;
  *  - a flag is changed by rewriting its one digit, nothing else of the line;
- *  - the version line is replaced by writing the whole new file next to the
- *    old one, flushing it to disk and renaming it over the old one, so a power
- *    cut leaves either the old file or the new one.
+ *  - what is written is flushed to disk, and a failed flush is reported; a
+ *    flag line written whole stays, flushed or not;
+ *  - the version line is replaced as DeviceFileEdit describes: in place when
+ *    its length stays, else so that a power cut leaves the old file or the
+ *    new one, in the file the path resolves to.
  * No operation creates a missing file. */
 #include "DeviceCommon.h"
 
-#include <errno.h>
-#include <fcntl.h>
+#include "DeviceFileEdit.h"
+
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -63,163 +65,21 @@ static QX_S32 DevAdvance(QX_S32 *ps32Len, QX_S32 s32LineLen)
     return 0;
 }
 
-/* Writes all of pchData to s32Fd at offset s32Off, without moving the file
- * position (the stdio stream reading the file stays valid). */
-static QX_S32 DevWriteAt(QX_S32 s32Fd, const QX_CHAR *pchData, size_t u32Size, off_t s32Off)
+/* Reports that what pchFunc wrote to pchFile could not be flushed to disk. */
+static void DevReportSync(const QX_CHAR *pchFunc, QX_S32 s32Line, const QX_CHAR *pchFile)
 {
-    while (u32Size > 0) {
-        ssize_t s32Done = pwrite(s32Fd, pchData, u32Size, s32Off);
-        if (s32Done < 0 && errno == EINTR) {
-            continue;
-        }
-        if (s32Done <= 0) {
-            return -1;
-        }
-        pchData += s32Done;
-        u32Size -= (size_t)s32Done;
-        s32Off += s32Done;
-    }
-    return 0;
+    printf("%s %d fsync %s failed!!\n", pchFunc, s32Line, pchFile);
 }
 
-/* Writes all of pchData at the current position of s32Fd. */
-static QX_S32 DevWriteAll(QX_S32 s32Fd, const QX_CHAR *pchData, size_t u32Size)
-{
-    while (u32Size > 0) {
-        ssize_t s32Done = write(s32Fd, pchData, u32Size);
-        if (s32Done < 0 && errno == EINTR) {
-            continue;
-        }
-        if (s32Done <= 0) {
-            return -1;
-        }
-        pchData += s32Done;
-        u32Size -= (size_t)s32Done;
-    }
-    return 0;
-}
-
-/* Copies the bytes of s32SrcFd from s32From to s32To (to the end of the file
- * when s32To is negative) to the current position of s32DstFd. Copying a range
- * that the file no longer holds is an error. */
-static QX_S32 DevCopyRange(QX_S32 s32SrcFd, off_t s32From, off_t s32To, QX_S32 s32DstFd)
-{
-    QX_CHAR chCopy[512];
-
-    while (s32To < 0 || s32From < s32To) {
-        size_t u32Want = sizeof(chCopy);
-        if (s32To >= 0 && (off_t)u32Want > s32To - s32From) {
-            u32Want = (size_t)(s32To - s32From);
-        }
-        ssize_t s32Got = pread(s32SrcFd, chCopy, u32Want, s32From);
-        if (s32Got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (s32Got < 0) {
-            return -1;
-        }
-        if (s32Got == 0) {
-            return (s32To < 0) ? 0 : -1;
-        }
-        if (DevWriteAll(s32DstFd, chCopy, (size_t)s32Got) != 0) {
-            return -1;
-        }
-        s32From += s32Got;
-    }
-    return 0;
-}
-
-/* Flushes the directory holding pchFile, so that a rename in it is on disk. */
-static void DevSyncDir(const QX_CHAR *pchFile)
-{
-    QX_CHAR chDir[512];
-    const QX_CHAR *pchSlash = strrchr(pchFile, '/');
-    size_t u32Len;
-
-    if (pchSlash == NULL) {
-        strcpy(chDir, ".");
-    } else {
-        u32Len = (size_t)(pchSlash - pchFile);
-        if (u32Len == 0) {
-            u32Len = 1; /* the root directory */
-        }
-        if (u32Len >= sizeof(chDir)) {
-            return;
-        }
-        memcpy(chDir, pchFile, u32Len);
-        chDir[u32Len] = '\0';
-    }
-    QX_S32 s32Fd = open(chDir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (s32Fd >= 0) {
-        (void)fsync(s32Fd);
-        (void)close(s32Fd);
-    }
-}
-
-/* Replaces the s32OldLen bytes at s32Start of the open file pchFile with
- * pchNew: the whole new content is written to "<file>.tmp" in the same
- * directory with the old file's mode and owner, flushed to disk and renamed
- * over the old file. On failure the old file is left as it was. */
-static QX_S32 DevReplaceRange(FILE *pFile, const QX_CHAR *pchFile, QX_S32 s32Start, QX_S32 s32OldLen,
-                              const QX_CHAR *pchNew, size_t u32NewLen)
-{
-    QX_CHAR chTmpFile[512];
-    struct stat stFile;
-    const QX_S32 s32SrcFd = fileno(pFile);
-    QX_S32 s32Ret = 0;
-
-    if (fstat(s32SrcFd, &stFile) != 0) {
-        return -1;
-    }
-    QX_S32 s32PathLen = snprintf(chTmpFile, sizeof(chTmpFile), "%s.tmp", pchFile);
-    if (s32PathLen < 0 || (size_t)s32PathLen >= sizeof(chTmpFile)) {
-        return -1;
-    }
-    QX_S32 s32TmpFd = open(chTmpFile, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (s32TmpFd < 0) {
-        return -1;
-    }
-    if (fchmod(s32TmpFd, stFile.st_mode & 07777) != 0) {
-        s32Ret = -1;
-    }
-    if (s32Ret == 0 && (stFile.st_uid != geteuid() || stFile.st_gid != getegid())) {
-        if (fchown(s32TmpFd, stFile.st_uid, stFile.st_gid) != 0) {
-            /* Without the right to give the file away it stays ours; its mode
-             * is kept all the same. */
-        }
-    }
-    if (s32Ret == 0) {
-        s32Ret = DevCopyRange(s32SrcFd, 0, (off_t)s32Start, s32TmpFd);
-    }
-    if (s32Ret == 0) {
-        s32Ret = DevWriteAll(s32TmpFd, pchNew, u32NewLen);
-    }
-    if (s32Ret == 0) {
-        s32Ret = DevCopyRange(s32SrcFd, (off_t)s32Start + s32OldLen, -1, s32TmpFd);
-    }
-    if (s32Ret == 0 && fsync(s32TmpFd) != 0) {
-        s32Ret = -1;
-    }
-    if (close(s32TmpFd) != 0) {
-        s32Ret = -1;
-    }
-    if (s32Ret == 0 && rename(chTmpFile, pchFile) != 0) {
-        s32Ret = -1;
-    }
-    if (s32Ret != 0) {
-        (void)unlink(chTmpFile);
-        return -1;
-    }
-    DevSyncDir(pchFile);
-    return 0;
-}
-
-/* Closes a flag file; what was written to it is flushed to disk first. */
-static QX_S32 DevCloseFlagFile(FILE *pFile, QX_S32 bWritten)
+/* Closes a flag file; what was written to it is flushed to disk first, and a
+ * failed flush is reported as pchFunc's, at s32Line. */
+static QX_S32 DevCloseFlagFile(FILE *pFile, const QX_CHAR *pchFile, QX_S32 bWritten, const QX_CHAR *pchFunc,
+                               QX_S32 s32Line)
 {
     QX_S32 s32Ret = 0;
 
     if (bWritten && fsync(fileno(pFile)) != 0) {
+        DevReportSync(pchFunc, s32Line, pchFile);
         s32Ret = -1;
     }
     if (fclose(pFile) != 0) {
@@ -266,7 +126,7 @@ QX_S32 QX_DEV_ClearFlagIn(const QX_CHAR *pchFile, const QX_CHAR *pchVer)
             }
         }
     }
-    if (DevCloseFlagFile(pFile, bWritten) != 0) {
+    if (DevCloseFlagFile(pFile, pchFile, bWritten, "QX_DEV_ClearFlag", 110) != 0) {
         s32Ret = -1;
     }
     return s32Ret;
@@ -302,11 +162,12 @@ QX_S32 QX_DEV_WriteFlagToFileIn(const QX_CHAR *pchFile, const QX_CHAR *pchAppNam
         }
         if (s32Fields == 2 && chValue[0] == '0') {
             const off_t s32Digit = (off_t)(s32Len - s32LineLen) + (off_t)strlen(chName) + 1;
-            QX_S32 s32Ret = DevWriteAt(fileno(pFile), &chDigit, 1, s32Digit);
-            if (DevCloseFlagFile(pFile, s32Ret == 0) != 0) {
-                s32Ret = -1;
+            if (DevWriteAt(fileno(pFile), &chDigit, 1, s32Digit) != 0) {
+                printf("%s %d fwrite %s failed!!\n", "QX_DEV_WriteFlagToFile", 146, pchFile);
+                (void)fclose(pFile);
+                return -1;
             }
-            return s32Ret;
+            return DevCloseFlagFile(pFile, pchFile, 1, "QX_DEV_WriteFlagToFile", 147);
         }
         /* Already set, or not a flag this operation can change. */
         (void)fclose(pFile);
@@ -330,20 +191,18 @@ QX_S32 QX_DEV_WriteFlagToFileIn(const QX_CHAR *pchFile, const QX_CHAR *pchAppNam
         (void)fclose(pFile);
         return -1;
     }
-    QX_S32 s32Ret = DevWriteAt(fileno(pFile), chAppend, (size_t)s32AppendLen, s32End);
-    if (s32Ret == 0 && fsync(fileno(pFile)) != 0) {
-        s32Ret = -1;
-    }
-    if (s32Ret != 0) {
+    if (DevWriteAt(fileno(pFile), chAppend, (size_t)s32AppendLen, s32End) != 0) {
         /* Take back a part-written line, so the file ends as it did. */
         if (ftruncate(fileno(pFile), s32End) != 0) {
-            /* Nothing more can be done; the failure is reported below. */
+            /* Nothing more can be done; the failure is reported. */
         }
+        printf("%s %d fwrite %s failed!!\n", "QX_DEV_WriteFlagToFile", 161, pchFile);
+        (void)fclose(pFile);
+        return -1;
     }
-    if (fclose(pFile) != 0) {
-        s32Ret = -1;
-    }
-    return s32Ret;
+    /* The line is whole: it stays even when it cannot be flushed, since the
+     * clear step may have cleared every other flag already. */
+    return DevCloseFlagFile(pFile, pchFile, 1, "QX_DEV_WriteFlagToFile", 163);
 }
 
 QX_S32 QX_DEV_ModifyVersionIn(const QX_CHAR *pchFile, const QX_CHAR *pchVer)
@@ -375,19 +234,27 @@ QX_S32 QX_DEV_ModifyVersionIn(const QX_CHAR *pchFile, const QX_CHAR *pchVer)
         (void)fclose(pFile);
         return -1;
     }
+    /* A line that holds the code already is left alone, however long: the
+     * whole line is searched, not only what the line buffer kept. */
+    const QX_S32 s32Holds = DevRangeHolds(fileno(pFile), s32Len, s32LineLen, pchVer, strlen(pchVer));
+    if (s32Holds < 0) {
+        printf("%s %d read %s failed!!\n", "QX_DEV_ModifyVersion", 227, pchFile);
+        (void)fclose(pFile);
+        return -1;
+    }
+    if (s32Holds > 0) {
+        printf("%s %d ========= no need to modify version\n", "QX_DEV_ModifyVersion", 259);
+        (void)fclose(pFile);
+        return 0;
+    }
     if (s32LineLen > (QX_S32)sizeof(chLineBuffer) - 1) {
         printf("%s %d version line of %s is longer than %d bytes, version not modified\n", "QX_DEV_ModifyVersion",
                229, pchFile, (QX_S32)sizeof(chLineBuffer) - 1);
         (void)fclose(pFile);
         return -1;
     }
-    if (strstr(chLineBuffer, pchVer) != NULL) {
-        printf("%s %d ========= no need to modify version\n", "QX_DEV_ModifyVersion", 259);
-        (void)fclose(pFile);
-        return 0;
-    }
 
-    const QX_CHAR *pcStr = strstr(chLineBuffer, "_W_");
+    const QX_CHAR *pcStr = (const QX_CHAR *)memmem(chLineBuffer, (size_t)s32LineLen, "_W_", 3);
     if (pcStr == NULL) {
         printf("%s %d version line of %s has no _W_, version not modified\n", "QX_DEV_ModifyVersion", 233,
                pchFile);
@@ -431,12 +298,16 @@ QX_S32 QX_DEV_ModifyVersionIn(const QX_CHAR *pchFile, const QX_CHAR *pchVer)
     const size_t u32NewLen = (size_t)s32Prefix + u32VerLen + u32SuffixLen;
     printf("%s %d version: %s\n", "QX_DEV_ModifyVersion", 248, chTemp1);
 
-    if (DevReplaceRange(pFile, pchFile, s32Len, s32LineLen, chTemp1, u32NewLen) != 0) {
+    const DEV_EDIT_RESULT_E enResult = DevReplaceRange(fileno(pFile), pchFile, s32Len, s32LineLen, chTemp1, u32NewLen);
+    (void)fclose(pFile);
+    if (enResult == DEV_EDIT_WRITE_FAILED) {
         printf("%s %d fwrite %s failed!!\n", "QX_DEV_ModifyVersion", 252, pchFile);
-        (void)fclose(pFile);
         return -1;
     }
-    (void)fclose(pFile);
+    if (enResult == DEV_EDIT_SYNC_FAILED) {
+        DevReportSync("QX_DEV_ModifyVersion", 253, pchFile);
+        return -1;
+    }
     return 0;
 }
 

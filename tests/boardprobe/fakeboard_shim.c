@@ -7,7 +7,8 @@
  * reading "EIO" makes the request fail. Without BOARDPROBE_FAKE_ROOT the shim
  * does nothing. */
 #define _GNU_SOURCE
-#include <dlfcn.h>
+#include "shim_next.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
@@ -53,12 +54,7 @@ static const char *FakeMap(const char *pchPath, char *pchOut)
 
 static void *FakeNext(const char *pchName)
 {
-    void *pFn = dlsym(RTLD_NEXT, pchName);
-    if (pFn == NULL) {
-        fprintf(stderr, "fakeboard: no %s\n", pchName);
-        abort();
-    }
-    return pFn;
+    return ShimNext("fakeboard", pchName);
 }
 
 static int FakeOpen(const char *pchName, const char *pchPath, int s32Flags, mode_t u32Mode)
@@ -133,6 +129,22 @@ int rename(const char *pchOld, const char *pchNew)
     char chOld[FAKE_PATH_SIZE];
     char chNew[FAKE_PATH_SIZE];
     return ((RENAME_FN)FakeNext("rename"))(FakeMap(pchOld, chOld), FakeMap(pchNew, chNew));
+}
+
+/* Resolving a board path gives the path of the file below the fake root,
+ * which every later call then uses as it is. */
+char *realpath(const char *pchPath, char *pchResolved)
+{
+    typedef char *(*REALPATH_FN)(const char *, char *);
+    char chMapped[FAKE_PATH_SIZE];
+    return ((REALPATH_FN)FakeNext("realpath"))(FakeMap(pchPath, chMapped), pchResolved);
+}
+
+char *__realpath_chk(const char *pchPath, char *pchResolved, size_t u32Size)
+{
+    typedef char *(*REALPATH_CHK_FN)(const char *, char *, size_t);
+    char chMapped[FAKE_PATH_SIZE];
+    return ((REALPATH_CHK_FN)FakeNext("__realpath_chk"))(FakeMap(pchPath, chMapped), pchResolved, u32Size);
 }
 
 int unlink(const char *pchPath)

@@ -10,30 +10,13 @@
 
 namespace {
 
+using bptest::Captured;
 using bptest::Exists;
 using bptest::ReadFile;
+using bptest::Rewrite;
 using bptest::TempDir;
+using bptest::WithPath;
 using bptest::WriteFile;
-
-// Runs fnCall with standard output captured; returns what it printed.
-template <typename F>
-std::string Captured(F fnCall)
-{
-    ::testing::internal::CaptureStdout();
-    fnCall();
-    fflush(stdout);
-    return ::testing::internal::GetCapturedStdout();
-}
-
-// Replaces every '@' of strText with strPath.
-std::string WithPath(std::string strText, const std::string &strPath)
-{
-    for (size_t u32Pos = strText.find('@'); u32Pos != std::string::npos; u32Pos = strText.find('@', u32Pos)) {
-        strText.replace(u32Pos, 1, strPath);
-        u32Pos += strPath.size();
-    }
-    return strText;
-}
 
 // Lowers the limit on the size of files this process writes, so that a
 // write fails part-way with EFBIG; restored when it goes out of scope.
@@ -193,13 +176,6 @@ TEST_P(VersionFile, CodeReplacedKeepingEveryOtherByte)
     EXPECT_EQ(std::vector<std::string>{"Ver.ini"}, dir.List());
 }
 
-// What a rewrite prints, for the kept parts and the new line.
-std::string Rewrite(const std::string &strPrefix, const std::string &strCode, const std::string &strSuffix)
-{
-    return "QX_DEV_ModifyVersion 243 chTemp1: " + strPrefix + "\nQX_DEV_ModifyVersion 244 chTemp2: " + strSuffix +
-           "\nQX_DEV_ModifyVersion 248 version: " + strPrefix + strCode + strSuffix + "\n";
-}
-
 const std::string kNoNeed = "QX_DEV_ModifyVersion 259 ========= no need to modify version\n";
 const std::string kLongSuffix = "_W_" + std::string(240, 'c') + "\n";
 
@@ -233,6 +209,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "B1", "V1\nA_B_X" + kLongSuffix.substr(0, 200) + std::string(60, 'd') + "\nT\n",
                     "QX_DEV_ModifyVersion 229 version line of @ is longer than 255 bytes, version not modified\n",
                     -1},
+        // The code is looked for before any length limit, in the whole line.
+        VersionCase{"LongLineTwoHoldingCode", "V1\nA_B_B1_W_" + std::string(300, 'c') + "\nT\n", "B1",
+                    "V1\nA_B_B1_W_" + std::string(300, 'c') + "\nT\n", kNoNeed, 0},
+        // Line bytes 506 to 517: across the first 512-byte step of the search.
+        VersionCase{"CodeBeyondLineBuffer", "V1\nA_B_X_W_" + std::string(498, 'c') + "B1T0A1M0C0P1\nT\n",
+                    "B1T0A1M0C0P1", "V1\nA_B_X_W_" + std::string(498, 'c') + "B1T0A1M0C0P1\nT\n", kNoNeed, 0},
         VersionCase{"NewLineWouldOutgrowBuffer", "V1\nA_B_X" + kLongSuffix + "T\n", "B1T0A1M0C0P1",
                     "V1\nA_B_X" + kLongSuffix + "T\n",
                     "QX_DEV_ModifyVersion 243 chTemp1: A_B_\nQX_DEV_ModifyVersion 244 chTemp2: " + kLongSuffix +

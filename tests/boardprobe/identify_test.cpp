@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <filesystem>
+#include <set>
 #include <string>
 
 namespace {
@@ -21,6 +23,16 @@ using bptest::WriteFile;
 const std::string kVerB1 = "V1.0 2017\nAAA_BBB_B1T0A1M0C0P1_W_CCC\nBuild 7\n";
 const std::string kVerB2 = "V1.0 2017\nAAA_BBB_B2T0A1M0C0P1_W_CCC\nBuild 7\n";
 const std::string kVerNotSupport = "V1.0 2017\nAAA_BBB_NotSupport_W_CCC\nBuild 7\n";
+
+// The names in strDir.
+std::set<std::string> ListOf(const std::string &strDir)
+{
+    std::set<std::string> setNames;
+    for (const auto &entry : std::filesystem::directory_iterator(strDir)) {
+        setNames.insert(entry.path().filename().string());
+    }
+    return setNames;
+}
 
 std::string Times5(const std::string &strLine)
 {
@@ -90,6 +102,27 @@ RunResult RunBoardprobe(const TempDir &dir, const std::string &strRoot)
     return stResult;
 }
 
+// Makes the fake board below strRoot: the GPIO line reading pchGpioValue
+// (no GPIO interface when null), the I/O device answering pchAdc (none when
+// null) and an empty /hisi/etc.
+void MakeBoard(const std::string &strRoot, const char *pchGpioValue, const char *pchAdc)
+{
+    const std::string strGpio = strRoot + "/sys/class/gpio";
+    for (const std::string &strDir : {strRoot, strRoot + "/sys", strRoot + "/sys/class", strRoot + "/dev",
+                                      strRoot + "/hisi", strRoot + "/hisi/etc"}) {
+        ASSERT_EQ(0, mkdir(strDir.c_str(), 0755)) << strDir;
+    }
+    if (pchGpioValue != nullptr) {
+        ASSERT_EQ(0, mkdir(strGpio.c_str(), 0755));
+        ASSERT_EQ(0, mkdir((strGpio + "/gpio2").c_str(), 0755));
+        WriteFile(strGpio + "/gpio2/direction", "");
+        WriteFile(strGpio + "/gpio2/value", pchGpioValue);
+    }
+    if (pchAdc != nullptr) {
+        WriteFile(strRoot + "/dev/io_dev", pchAdc);
+    }
+}
+
 class BoardprobeRun : public ::testing::TestWithParam<BoardCase> {};
 
 TEST_P(BoardprobeRun, RecordsVariantAndReports)
@@ -99,19 +132,7 @@ TEST_P(BoardprobeRun, RecordsVariantAndReports)
     const std::string strRoot = dir / "root";
     const std::string strGpio = strRoot + "/sys/class/gpio";
     const std::string strEtc = strRoot + "/hisi/etc";
-    for (const std::string &strDir : {strRoot, strRoot + "/sys", strRoot + "/sys/class", strRoot + "/dev",
-                                      strRoot + "/hisi", strEtc}) {
-        ASSERT_EQ(0, mkdir(strDir.c_str(), 0755)) << strDir;
-    }
-    if (stCase.pchGpioValue != nullptr) {
-        ASSERT_EQ(0, mkdir(strGpio.c_str(), 0755));
-        ASSERT_EQ(0, mkdir((strGpio + "/gpio2").c_str(), 0755));
-        WriteFile(strGpio + "/gpio2/direction", "");
-        WriteFile(strGpio + "/gpio2/value", stCase.pchGpioValue);
-    }
-    if (stCase.pchAdc != nullptr) {
-        WriteFile(strRoot + "/dev/io_dev", stCase.pchAdc);
-    }
+    MakeBoard(strRoot, stCase.pchGpioValue, stCase.pchAdc);
     WriteFile(strEtc + "/Device.ini", stCase.strDevIn);
     WriteFile(strEtc + "/Ver.ini", stCase.strVerIn);
 
@@ -181,6 +202,36 @@ INSTANTIATE_TEST_SUITE_P(
                       "QX_DEV_ModifyVersion 259 ========= no need to modify version\n",
                   "s32GPIO = 0 \nfADC    = -1.000000 \n"}),
     [](const ::testing::TestParamInfo<BoardCase> &stInfo) { return std::string(stInfo.param.pchName); });
+
+// Firmware trees keep /hisi/etc files as symlinks into a writable
+// partition: the file behind the link gets the new version, the link stays.
+TEST(FakeBoardLinkedFiles, SymlinkedVersionFileUpdatedBehindTheLink)
+{
+    TempDir dir;
+    const std::string strRoot = dir / "root";
+    const std::string strEtc = strRoot + "/hisi/etc";
+    const std::string strData = strRoot + "/data";
+    MakeBoard(strRoot, "1\n", "256");
+    ASSERT_EQ(0, mkdir(strData.c_str(), 0755));
+    WriteFile(strData + "/Ver.ini", kVerNotSupport);
+    ASSERT_EQ(0, symlink("../../data/Ver.ini", (strEtc + "/Ver.ini").c_str()));
+    WriteFile(strEtc + "/Device.ini", kDev);
+
+    for (int s32Run = 0; s32Run < 2; s32Run++) {
+        RunResult stResult = RunBoardprobe(dir, strRoot);
+        EXPECT_EQ(0, stResult.s32Status);
+        EXPECT_EQ(s32Run == 0 ? VersionLines("B1T0A1M0C0P1")
+                              : "QX_DEV_ModifyVersion 259 ========= no need to modify version\n",
+                  stResult.strOut);
+        EXPECT_EQ("A=0\nB=0\nB1T0A1M0C0P1=1\n", ReadFile(strEtc + "/Device.ini"));
+        EXPECT_EQ(kVerB1, ReadFile(strData + "/Ver.ini"));
+        char chLink[64] = {};
+        EXPECT_EQ(18, readlink((strEtc + "/Ver.ini").c_str(), chLink, sizeof(chLink) - 1));
+        EXPECT_STREQ("../../data/Ver.ini", chLink);
+        EXPECT_EQ((std::set<std::string>{"Device.ini", "Ver.ini"}), ListOf(strEtc));
+        EXPECT_EQ(std::set<std::string>{"Ver.ini"}, ListOf(strData));
+    }
+}
 
 // Every raw conversion result selects the window its voltage belongs to: the
 // bounds are double constants compared with the single-precision voltage.

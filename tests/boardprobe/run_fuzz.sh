@@ -35,7 +35,8 @@ echo "run_fuzz.sh: building $fuzzer with $cxx"
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
     -Wall -Wextra -Werror \
     -I"$top/DeviceIdentify/common" \
-    "$top/DeviceIdentify/common/DeviceCommon.cpp" "$here/fuzz_files.cpp" \
+    "$top/DeviceIdentify/common/DeviceCommon.cpp" "$top/DeviceIdentify/common/DeviceFileEdit.cpp" \
+    "$here/fuzz_files.cpp" \
     -o "$fuzzer"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}

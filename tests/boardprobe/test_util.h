@@ -1,5 +1,5 @@
-// Small helpers shared by the boardprobe tests: a temporary directory and
-// whole-file reads and writes.
+// Small helpers shared by the boardprobe tests: a temporary directory,
+// whole-file reads and writes, and what the file operations print.
 #ifndef BOARDPROBE_TEST_UTIL_H
 #define BOARDPROBE_TEST_UTIL_H
 
@@ -99,6 +99,33 @@ inline bool Exists(const std::string &strPath)
 {
     struct stat stEntry;
     return lstat(strPath.c_str(), &stEntry) == 0;
+}
+
+// Runs fnCall with standard output captured; returns what it printed.
+template <typename F>
+std::string Captured(F fnCall)
+{
+    ::testing::internal::CaptureStdout();
+    fnCall();
+    fflush(stdout);
+    return ::testing::internal::GetCapturedStdout();
+}
+
+// Replaces every '@' of strText with strPath.
+inline std::string WithPath(std::string strText, const std::string &strPath)
+{
+    for (size_t u32Pos = strText.find('@'); u32Pos != std::string::npos; u32Pos = strText.find('@', u32Pos)) {
+        strText.replace(u32Pos, 1, strPath);
+        u32Pos += strPath.size();
+    }
+    return strText;
+}
+
+// What a version rewrite prints, for the kept parts and the new line.
+inline std::string Rewrite(const std::string &strPrefix, const std::string &strCode, const std::string &strSuffix)
+{
+    return "QX_DEV_ModifyVersion 243 chTemp1: " + strPrefix + "\nQX_DEV_ModifyVersion 244 chTemp2: " + strSuffix +
+           "\nQX_DEV_ModifyVersion 248 version: " + strPrefix + strCode + strSuffix + "\n";
 }
 
 } // namespace bptest

@@ -1,0 +1,165 @@
+/* Test-only recorder of file calls, linked into a test program: its
+ * definitions of the calls below take the place of the C library's for the
+ * code under test (no preloading, so it works under the sanitizers too), and
+ * pass each call on to the next definition. Calls on descriptors are named by
+ * the file the descriptor is open on (/proc/self/fd), so the order of writes,
+ * flushes and renames of every file can be checked, and flushes can be made
+ * to fail. Built without _FILE_OFFSET_BITS, so that both the plain and the
+ * 64-bit entry points can be defined. */
+#define _GNU_SOURCE
+#include "fileops_shim.h"
+#include "shim_next.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#define FILEOPS_MAX_CALLS 256
+#define FILEOPS_CALL_SIZE 512
+#define FILEOPS_PATH_SIZE 4096
+
+static char gs_chDir[FILEOPS_PATH_SIZE];
+static char gs_achCalls[FILEOPS_MAX_CALLS][FILEOPS_CALL_SIZE];
+static size_t gs_u32Calls;
+static char gs_chFailSync[FILEOPS_PATH_SIZE];
+static int gs_bFailSync;
+
+void FileOpsWatch(const char *pchDir)
+{
+    snprintf(gs_chDir, sizeof(gs_chDir), "%s", pchDir != NULL ? pchDir : "");
+    gs_u32Calls = 0;
+}
+
+size_t FileOpsCount(void)
+{
+    return gs_u32Calls;
+}
+
+const char *FileOpsCall(size_t u32Index)
+{
+    return (u32Index < gs_u32Calls) ? gs_achCalls[u32Index] : "";
+}
+
+void FileOpsFailSync(const char *pchName)
+{
+    gs_bFailSync = (pchName != NULL);
+    snprintf(gs_chFailSync, sizeof(gs_chFailSync), "%s", pchName != NULL ? pchName : "");
+}
+
+static void *FileOpsNext(const char *pchName)
+{
+    return ShimNext("fileops", pchName);
+}
+
+/* pchPath relative to the watched directory, or NULL outside it. */
+static const char *FileOpsName(const char *pchPath)
+{
+    const size_t u32Len = strlen(gs_chDir);
+
+    if (u32Len == 0 || pchPath == NULL || strncmp(pchPath, gs_chDir, u32Len) != 0) {
+        return NULL;
+    }
+    if (pchPath[u32Len] == '\0') {
+        return ".";
+    }
+    return (pchPath[u32Len] == '/') ? pchPath + u32Len + 1 : NULL;
+}
+
+/* The watched name of the file s32Fd is open on, in pchBuf; NULL if none. */
+static const char *FileOpsFdName(int s32Fd, char *pchBuf)
+{
+    char chLink[64];
+    snprintf(chLink, sizeof(chLink), "/proc/self/fd/%d", s32Fd);
+    ssize_t s32Len = readlink(chLink, pchBuf, FILEOPS_PATH_SIZE - 1);
+    if (s32Len < 0) {
+        return NULL;
+    }
+    pchBuf[s32Len] = '\0';
+    return FileOpsName(pchBuf);
+}
+
+static void FileOpsRecord(const char *pchCall, const char *pchName, const char *pchOther)
+{
+    if (pchName == NULL || gs_u32Calls >= FILEOPS_MAX_CALLS) {
+        return;
+    }
+    snprintf(gs_achCalls[gs_u32Calls], FILEOPS_CALL_SIZE, "%s %s%s%s", pchCall, pchName, pchOther != NULL ? " " : "",
+             pchOther != NULL ? pchOther : "");
+    gs_u32Calls++;
+}
+
+static void FileOpsRecordFd(const char *pchCall, int s32Fd)
+{
+    char chPath[FILEOPS_PATH_SIZE];
+    FileOpsRecord(pchCall, FileOpsFdName(s32Fd, chPath), NULL);
+}
+
+ssize_t pwrite(int s32Fd, const void *pBuf, size_t u32Size, off_t s32Off)
+{
+    typedef ssize_t (*PWRITE_FN)(int, const void *, size_t, off_t);
+    FileOpsRecordFd("pwrite", s32Fd);
+    return ((PWRITE_FN)FileOpsNext("pwrite"))(s32Fd, pBuf, u32Size, s32Off);
+}
+
+ssize_t pwrite64(int s32Fd, const void *pBuf, size_t u32Size, off64_t s32Off)
+{
+    typedef ssize_t (*PWRITE64_FN)(int, const void *, size_t, off64_t);
+    FileOpsRecordFd("pwrite", s32Fd);
+    return ((PWRITE64_FN)FileOpsNext("pwrite64"))(s32Fd, pBuf, u32Size, s32Off);
+}
+
+int ftruncate(int s32Fd, off_t s32Len)
+{
+    typedef int (*FTRUNCATE_FN)(int, off_t);
+    FileOpsRecordFd("ftruncate", s32Fd);
+    return ((FTRUNCATE_FN)FileOpsNext("ftruncate"))(s32Fd, s32Len);
+}
+
+int ftruncate64(int s32Fd, off64_t s32Len)
+{
+    typedef int (*FTRUNCATE64_FN)(int, off64_t);
+    FileOpsRecordFd("ftruncate", s32Fd);
+    return ((FTRUNCATE64_FN)FileOpsNext("ftruncate64"))(s32Fd, s32Len);
+}
+
+/* A flush, recorded, and failed with EIO when its file is one chosen. */
+static int FileOpsSync(const char *pchCall, int s32Fd)
+{
+    typedef int (*SYNC_FN)(int);
+    char chPath[FILEOPS_PATH_SIZE];
+    const char *pchName = FileOpsFdName(s32Fd, chPath);
+
+    FileOpsRecord(pchCall, pchName, NULL);
+    if (gs_bFailSync && pchName != NULL && strncmp(pchName, gs_chFailSync, strlen(gs_chFailSync)) == 0) {
+        errno = EIO;
+        return -1;
+    }
+    return ((SYNC_FN)FileOpsNext(pchCall))(s32Fd);
+}
+
+int fsync(int s32Fd)
+{
+    return FileOpsSync("fsync", s32Fd);
+}
+
+int fdatasync(int s32Fd)
+{
+    return FileOpsSync("fdatasync", s32Fd);
+}
+
+int unlink(const char *pchPath)
+{
+    typedef int (*UNLINK_FN)(const char *);
+    FileOpsRecord("unlink", FileOpsName(pchPath), NULL);
+    return ((UNLINK_FN)FileOpsNext("unlink"))(pchPath);
+}
+
+int rename(const char *pchOld, const char *pchNew)
+{
+    typedef int (*RENAME_FN)(const char *, const char *);
+    FileOpsRecord("rename", FileOpsName(pchOld), FileOpsName(pchNew));
+    return ((RENAME_FN)FileOpsNext("rename"))(pchOld, pchNew);
+}

@@ -1,0 +1,28 @@
+/* Test-only recorder of the file calls that write the flag and version
+ * files; see fileops_shim.c. */
+#ifndef BOARDPROBE_FILEOPS_SHIM_H
+#define BOARDPROBE_FILEOPS_SHIM_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Starts recording the calls on paths in or below the directory pchDir
+ * (NULL stops and forgets), and forgets what was recorded before. */
+void FileOpsWatch(const char *pchDir);
+/* The calls recorded so far, oldest first: "pwrite NAME", "ftruncate NAME",
+ * "fsync NAME", "fdatasync NAME", "unlink NAME", "rename OLD NEW", each NAME
+ * relative to the watched directory ("." for the directory itself). */
+size_t FileOpsCount(void);
+const char *FileOpsCall(size_t u32Index);
+/* From now on fsync and fdatasync fail with EIO on watched files whose name
+ * begins with pchName; NULL lets them all through again. */
+void FileOpsFailSync(const char *pchName);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* BOARDPROBE_FILEOPS_SHIM_H */
