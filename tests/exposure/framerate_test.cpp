@@ -1,7 +1,7 @@
 // Frame-rate adjustment: the decision table, the standard rate by the
 // flicker byte, and the marker file that tells the rest of the firmware
-// whether the rate is lowered. The marker lives at a fixed path; these tests
-// run under a resource lock and leave no marker behind.
+// whether the rate is lowered. The marker lives at a fixed path, here in the
+// test process's private /tmp.
 #include <unistd.h>
 
 #include <cmath>
