@@ -18,6 +18,8 @@
 # the run and removes it afterwards (if it is still the one it made).
 set -uo pipefail
 
+top=$(cd "$(dirname "$0")/.." && pwd)
+base=${ISPTUNE_CONCURRENT_DIR:-$top/build-concurrent}
 if [ "${1:-}" = --machine-tmp ]; then
     shift
 elif [ -z "${ISPTUNE_CONCURRENT_STAND_IN:-}" ]; then
@@ -30,8 +32,6 @@ elif [ -z "${ISPTUNE_CONCURRENT_STAND_IN:-}" ]; then
         sh -c 'mount -t tmpfs tmpfs /tmp && echo "a /tmp standing in for the machine'"'"'s" && exec "$0" "$@"' "$0" "$@"
 fi
 
-top=$(cd "$(dirname "$0")/.." && pwd)
-base=${ISPTUNE_CONCURRENT_DIR:-$top/build-concurrent}
 marker=/tmp/FramerateAdjust
 stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=(native native tsan)
