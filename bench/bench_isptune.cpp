@@ -24,7 +24,7 @@ void per_evaluation(benchmark::State &state)
 void BM_InterpolateInteger(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(bench::integer_sweep(tables()));
+        benchmark::DoNotOptimize(bench::sweep(tables(), bench::integer_interpolate));
     per_evaluation(state);
 }
 BENCHMARK(BM_InterpolateInteger);
@@ -34,7 +34,7 @@ void BM_InterpolateLiteralDouble(benchmark::State &state)
     if (bench::disagreements(tables()) != 0)
         state.SkipWithError("integer and literal interpolation disagree");
     for (auto _ : state)
-        benchmark::DoNotOptimize(bench::literal_sweep(tables()));
+        benchmark::DoNotOptimize(bench::sweep(tables(), bench::literal_interpolate));
     per_evaluation(state);
 }
 BENCHMARK(BM_InterpolateLiteralDouble);
@@ -83,6 +83,7 @@ BENCHMARK(BM_UnchangedPass);
 
 int main(int argc, char **argv)
 {
+    bench::private_tmp();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

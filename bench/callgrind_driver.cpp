@@ -29,6 +29,7 @@ void measure(const char *name, int repeat, Body body, int per_repeat = 1)
 
 int main()
 {
+    bench::private_tmp();
     bench::quiet_platform();
     const std::vector<bench::Table> tables = bench::refresh_tables();
     if (bench::disagreements(tables) != 0) {
@@ -39,8 +40,10 @@ int main()
     std::fprintf(stderr, "interpolation: %zu tables x %d gains = %d evaluations per sweep\n", tables.size(),
                  bench::kMaxGain, evaluations);
 
-    measure("interpolate-integer", 1, [&](int) { g_sink = bench::integer_sweep(tables); }, evaluations);
-    measure("interpolate-literal", 1, [&](int) { g_sink = bench::literal_sweep(tables); }, evaluations);
+    measure("interpolate-integer", 1, [&](int) { g_sink = bench::sweep(tables, bench::integer_interpolate); },
+            evaluations);
+    measure("interpolate-literal", 1, [&](int) { g_sink = bench::sweep(tables, bench::literal_interpolate); },
+            evaluations);
 
     // Warm first calls (lazy binding, first-use state) out of the figures.
     ISP_SetParamDay();

@@ -1,8 +1,12 @@
 // The per-level tables the refreshes interpolate (both modes' noise-reduction
-// tables and the exported DRC, defog, mesh and compensation tables), the
-// literal double-precision form of the interpolation with its three pow
-// calls, and one sweep of either form over every table at every integer
-// total gain 1 to 2047.
+// tables and the exported DRC, defog, mesh and compensation tables), the two
+// forms of the interpolation (the library's integer form and the literal
+// double-precision form with its three pow calls), and one sweep of either
+// form over every table at every integer total gain 1 to 2047.
+//
+// Both forms are functions of their own translation units with the same
+// signature, called out of line on the same inputs, so that a sweep of
+// either costs the same loop and calls and the two differ only in the form.
 #pragma once
 
 #include <array>
@@ -60,38 +64,35 @@ inline int level_of(int gain)
     return level;
 }
 
+// Entries a and b of a table's level L, evaluated at integer total gain G.
+using Form = std::uint32_t (*)(std::uint32_t a, std::uint32_t b, int gain, int level);
+
+// The library's integer form, isp::tuning::interpolate_segment
+// (integer_interpolation.cpp).
+std::uint32_t integer_interpolate(std::uint32_t a, std::uint32_t b, int gain, int level);
+
 // The rule as written: d / (2^(L+1) - 2^L) * (G - 2^L) + a in double
 // precision, truncated. Built without the compiler's pow built-in, so that
 // all three pow calls are made (literal_interpolation.cpp).
 std::uint32_t literal_interpolate(std::uint32_t a, std::uint32_t b, int gain, int level);
 
-inline std::uint32_t integer_interpolate(const Table &t, int gain, int level)
+// Calls body(a, b, gain, level) for every table at every gain.
+template <typename Body>
+void for_each_evaluation(const std::vector<Table> &tables, Body body)
 {
-    return isp::tuning::interpolate_segment(t[level], t[level + 1], gain, level);
-}
-
-// One sweep: every table at every gain; returns a checksum so that nothing
-// is optimised away.
-template <typename Form>
-std::uint64_t sweep(const std::vector<Table> &tables, Form form)
-{
-    std::uint64_t sum = 0;
     for (int gain = 1; gain <= kMaxGain; ++gain) {
         const int level = level_of(gain);
         for (const Table &t : tables)
-            sum += form(t, gain, level);
+            body(t[level], t[level + 1], gain, level);
     }
+}
+
+// One sweep of a form; returns a checksum so that nothing is optimised away.
+inline std::uint64_t sweep(const std::vector<Table> &tables, Form form)
+{
+    std::uint64_t sum = 0;
+    for_each_evaluation(tables, [&](std::uint32_t a, std::uint32_t b, int g, int l) { sum += form(a, b, g, l); });
     return sum;
-}
-
-inline std::uint64_t integer_sweep(const std::vector<Table> &tables)
-{
-    return sweep(tables, [](const Table &t, int g, int l) { return integer_interpolate(t, g, l); });
-}
-
-inline std::uint64_t literal_sweep(const std::vector<Table> &tables)
-{
-    return sweep(tables, [](const Table &t, int g, int l) { return literal_interpolate(t[l], t[l + 1], g, l); });
 }
 
 // Both forms agree on every table at every gain; returns the number of
@@ -99,11 +100,9 @@ inline std::uint64_t literal_sweep(const std::vector<Table> &tables)
 inline int disagreements(const std::vector<Table> &tables)
 {
     int bad = 0;
-    for (int gain = 1; gain <= kMaxGain; ++gain) {
-        const int level = level_of(gain);
-        for (const Table &t : tables)
-            bad += integer_interpolate(t, gain, level) != literal_interpolate(t[level], t[level + 1], gain, level);
-    }
+    for_each_evaluation(tables, [&](std::uint32_t a, std::uint32_t b, int g, int l) {
+        bad += integer_interpolate(a, b, g, l) != literal_interpolate(a, b, g, l);
+    });
     return bad;
 }
 

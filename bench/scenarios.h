@@ -5,9 +5,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "isptune.h"
 #include "media_sdk_sim.h"
+#include "private_tmp.h"
 #include "qx_system_sim.h"
 #include "vclock.h"
 
@@ -18,6 +20,18 @@ namespace bench {
 // every refresh upload a curve.
 inline constexpr int kLowGain = 6, kLowLevel = 2;
 inline constexpr int kHighGain = 32, kHighLevel = 5;
+
+// The tuning thread's start-up and its frame-rate adjustment remove the
+// fixed marker path /tmp/FramerateAdjust: the programs run with a /tmp of
+// their own, made before any thread, or not at all.
+inline void private_tmp()
+{
+    if (const std::string why = isptest::make_private_tmp(); !why.empty()) {
+        std::fprintf(stderr, "no private /tmp, so nothing runs (the machine's /tmp/FramerateAdjust is left alone): %s\n",
+                     why.c_str());
+        std::exit(1);
+    }
+}
 
 inline void quiet_platform()
 {

@@ -2,6 +2,7 @@
 # Builds everything from scratch and runs every test stage:
 #
 #   native      the unit suites (ctest)
+#   marker      the native suite again beside a marker of the "machine's", which must survive it
 #   asan-ubsan  the same suites under AddressSanitizer + UndefinedBehaviorSanitizer
 #   tsan        the same suites, with the host-thread stress, under ThreadSanitizer
 #   armel       the suites built for 32-bit ARMv5TE soft-float, run under qemu-arm;
@@ -31,7 +32,7 @@ logs=$out/logs
 jobs=$(nproc)
 fuzz_seconds=${ISPTUNE_FUZZ_SECONDS:-60}
 stack_limit=${ISPTUNE_STACK_LIMIT:-8192}
-all_stages=(native asan-ubsan tsan armel camera fuzz install stack)
+all_stages=(native marker asan-ubsan tsan armel camera fuzz install stack)
 stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=("${all_stages[@]}")
 
@@ -70,6 +71,38 @@ no_reports() {
 
 stage_native() {
     ctest_build native
+}
+
+# The native suite once more, in a mount namespace that stands in for the
+# machine: its /tmp holds a marker /tmp/FramerateAdjust, which the tests (each
+# in a /tmp of its own) must leave exactly as it was, and no test may skip for
+# want of a private /tmp. The machine's own /tmp is never touched, so that
+# test commands run side by side do not meet here either.
+stage_marker() {
+    local dir=$out/native
+    case "$top/ $out/" in /tmp/*) echo "marker: skipped: the tree or ISPTUNE_TEST_DIR is under /tmp"; return 0 ;; esac
+    if [ ! -f "$dir/CTestTestfile.cmake" ]; then
+        cmake -S "$top" -B "$dir" -G Ninja && cmake --build "$dir" -j "$jobs" || return 1
+    fi
+    local user=()
+    [ "$(id -u)" -ne 0 ] && user=(--map-current-user)
+    unshare --mount --propagation private "${user[@]}" bash -c '
+        set -u
+        mount -t tmpfs tmpfs /tmp || exit 1
+        marker=/tmp/FramerateAdjust
+        echo "the machine'"'"'s marker" >$marker
+        identity() { stat -c "inode %i, %s bytes, modified %y, changed %z" $marker && sha256sum <$marker; }
+        before=$(identity)
+        ctest --test-dir "$1" -j "$2" --output-on-failure --no-tests=error
+        status=$?
+        after=$(identity 2>/dev/null || echo gone)
+        [ "$after" = "$before" ] || { echo "marker changed: $before -> $after"; status=1; }
+        if grep -q "no private /tmp" "$1/Testing/Temporary/LastTest.log"; then
+            echo "tests skipped for want of a private /tmp:"; grep -B3 "no private /tmp" "$1/Testing/Temporary/LastTest.log"
+            status=1
+        fi
+        [ $status -eq 0 ] && echo "marker: unchanged after the suite, no test skipped"
+        exit $status' marker "$dir" "$jobs"
 }
 
 stage_asan-ubsan() {
@@ -152,7 +185,7 @@ for stage in "${stages[@]}"; do
     fi
     took=$(($(date +%s) - start))
     # The closing lines of the stage's test runner, when it has one.
-    detail=$(grep -E '^[0-9]+% tests passed|^run_fuzz.sh: no crash|^install-test: |^stack-report: |^camera-test: PASS' "$log" | tail -n 1)
+    detail=$(grep -E '^[0-9]+% tests passed|^run_fuzz.sh: no crash|^install-test: |^stack-report: |^camera-test: PASS|^marker: ' "$log" | tail -n 1)
     line=$(printf '%-11s %s %5ds  %s' "$stage" "$verdict" "$took" "$detail")
     summary+=("$line")
     echo "$line"

@@ -13,12 +13,13 @@ namespace {
 using isptest::IspWorld;
 
 using isptest::occurrences;
+using isptest::refreshes_done;
+using Refreshes = std::vector<std::string>;
 
-int refreshes(const std::string &text)
-{
-    return occurrences(text, "--------------paramday-refresh-done--------------\n") +
-           occurrences(text, "--------------paramnight-refresh-done--------------\n");
-}
+constexpr long long kPassPeriodUs = 33333;
+constexpr int kWatchedByte = 1316;
+
+int refreshes(const std::string &text) { return static_cast<int>(refreshes_done(text).size()); }
 
 int log_count(const std::string &text)
 {
@@ -89,7 +90,7 @@ TEST_F(TuningThread, IrcutAndWatchedByteChangesTriggerARefresh)
     begin();
     sim_sys_set_ircut(1);
     run_passes(2);
-    set_byte(1316, 7);
+    set_byte(kWatchedByte, 7);
     run_passes(2);
     set_byte(1303, 90);  // not watched
     run_passes(2);
@@ -131,15 +132,56 @@ TEST_F(TuningThread, ModeSwitchIsFollowedByTheOtherModesRefresh)
     begin();
     isp::enter_mode(isp::kNightMode);
     run_passes(1);
-    std::string out = output();
-    EXPECT_EQ(occurrences(out, "--------------paramnight-refresh-done--------------\n"), 1);
-    EXPECT_EQ(occurrences(out, "--------------paramday-refresh-done--------------\n"), 0);
+    EXPECT_EQ(refreshes_done(output()), Refreshes{"night"});
     begin();
     isp::enter_mode(isp::kColourMode);
     run_passes(1);
-    out = output();
-    EXPECT_EQ(occurrences(out, "--------------paramday-refresh-done--------------\n"), 1);
-    EXPECT_EQ(occurrences(out, "--------------paramnight-refresh-done--------------\n"), 0);
+    EXPECT_EQ(refreshes_done(output()), Refreshes{"day"});
+}
+
+// Each pause after a pass, quiet or changed, is one pass period; the
+// start-up pause before the first pass is 10 seconds.
+TEST_F(TuningThread, PassesArePacedByThePassPeriod)
+{
+    start_and_settle();
+    EXPECT_EQ(vclock_now_us(), 10'000'000);
+    run_passes(3);
+    EXPECT_EQ(vclock_now_us(), 10'000'000 + 3 * kPassPeriodUs);
+    isptest::set_total_gain(8);
+    run_passes(1);
+    EXPECT_EQ(vclock_now_us(), 10'000'000 + 4 * kPassPeriodUs);
+}
+
+// A pass that saw a change and whose refresh failed starts again at once.
+// The gain step and the IR-cut value are recorded only after a successful
+// refresh, so the next pass sees their change again; the watched byte is
+// recorded before the refresh, so its change is not retried.
+TEST_F(TuningThread, FailedRefreshIsRetriedForAGainOrIrcutChangeButNotForTheWatchedByte)
+{
+    struct Case {
+        const char *change;
+        void (*make)();
+        int refreshes_after_the_failure;
+    } const cases[] = {
+        {"gain step", [] { isptest::set_total_gain(8); }, 1},
+        {"IR-cut value", [] { sim_sys_set_ircut(1); }, 1},
+        {"watched byte", [] { sim_sys_set_byte(kWatchedByte, 7); }, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        sim_sdk_reset();
+        sim_sys_reset();
+        sim_sys_set_echo(0);
+        start_and_settle();
+        begin();
+        c.make();
+        // The pass's own exposure query succeeds, QX_ISP_SetVarParam's fails.
+        sim_sdk_fail("HI_MPI_ISP_QueryExposureInfo", HI_ERR_ISP_ILLEGAL_PARAM, 1, 1);
+        run_passes(2);
+        stop_thread();
+        EXPECT_EQ(log_count("func(QX_ISP_Proc ::239),QX_ISP_SetVarParam Failure\n"), 1);
+        EXPECT_EQ(refreshes(output()), c.refreshes_after_the_failure);
+    }
 }
 
 TEST_F(TuningThread, FailingRefreshIsRetriedWithoutPauseUntilItSucceeds)
@@ -237,6 +279,37 @@ TEST_F(TuningThread, MissingSettingsRecordAtStartKeepsAskingAndStopStillReturns)
     sim_sys_set_null(0);
     run_passes(1);
     EXPECT_EQ(refreshes(output()), 1);
+}
+
+// A mode entry may run on a host thread while a refresh is under way.
+// QX_ISP_SetVarParam looks at the mode again before the night refresh, so a
+// switch to night during the colour refresh gets the night refresh in the
+// same call; the colour refresh comes first, so a switch to colour during
+// the night refresh waits for the next call.
+class VarParam : public IspWorld {};
+
+TEST_F(VarParam, ModeEntryDuringARefreshGetsTheNightRefreshInTheSameCallOnlyAfterColour)
+{
+    struct Case {
+        int (*mode_before)();
+        const char *call_of_the_refresh;
+        int (*entry_during)();
+        Refreshes refreshes;
+        int mode_after;
+    } const cases[] = {
+        {ISP_SetParamDay, "HI_MPI_ISP_QueryWBInfo", ISP_SetParamNight, {"day", "night"}, isp::kNightMode},
+        {ISP_SetParamNight, "HI_MPI_VI_GetDCIParam", ISP_SetParamDay, {"night"}, isp::kColourMode},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.call_of_the_refresh);
+        ASSERT_EQ(c.mode_before(), 0);
+        sim_sdk_during(c.call_of_the_refresh, [](void *entry) { static_cast<const Case *>(entry)->entry_during(); },
+                       const_cast<Case *>(&c));
+        begin();
+        EXPECT_EQ(QX_ISP_SetVarParam(), 0);
+        EXPECT_EQ(refreshes_done(output()), c.refreshes);
+        EXPECT_EQ(isp::current_mode(), c.mode_after);
+    }
 }
 
 // One run on the real clock: 10 seconds of start-up and a few real passes.

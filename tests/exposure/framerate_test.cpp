@@ -1,7 +1,7 @@
 // Frame-rate adjustment: the decision table, the standard rate by the
 // flicker byte, and the marker file that tells the rest of the firmware
-// whether the rate is lowered. The marker lives at a fixed path; these tests
-// run under a resource lock and leave no marker behind.
+// whether the rate is lowered. The marker lives at a fixed path, here in the
+// test process's private /tmp.
 #include <unistd.h>
 
 #include <cmath>
@@ -81,6 +81,10 @@ TEST_F(Framerate, DecisionTable)
         {1, 16.0f, 30.0f, 1, 25.0f},
         {1, 31.9f, 30.0f, 0, 30.0f},
         {1, 20.0f, 15.0f, 0, 0.0f},
+        // Night at 15: a gain of exactly 16 is above the restoring band.
+        {1, 16.0f, 15.0f, 0, 0.0f},
+        {1, 16.0f, 15.0f, 1, 0.0f},
+        {1, std::nextafter(16.0f, 0.0f), 15.0f, 0, 30.0f},
         // Night, holding.
         {1, 32.0f, 30.0f, 0, 0.0f},
         {1, 40.0f, 15.0f, 1, 0.0f},

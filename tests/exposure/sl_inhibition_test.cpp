@@ -76,7 +76,12 @@ TEST_F(SlInhibition, OnTakesOverTheDrcAndFavoursHighlights)
     struct Case {
         uint8_t level, strength;
         HI_U8 drc_strength;
-    } const cases[] = {{200, 255, 205}, {3, 0, 35}, {0, 100, 101}};
+    } const cases[] = {
+        {200, 255, 205}, {3, 0, 35}, {0, 100, 101},
+        // (2 * strength) / 3 + 35: for strengths of remainder 2 this is one
+        // above 2 * (strength / 3) + 35.
+        {10, 2, 36}, {10, 128, 120}, {10, 254, 204},
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << int(c.level) << " strength " << int(c.strength));
         const auto drc_before = sdk_record<ISP_DRC_ATTR_S>();

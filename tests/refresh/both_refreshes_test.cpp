@@ -73,6 +73,23 @@ TEST_F(BothRefreshes, DnrModeDecidesWhichStrengthsFollowTheTables)
     }
 }
 
+// The get hands back the stored record whole, version selector included; the
+// refresh names version 2 again before its set, whatever the SDK held.
+TEST_F(BothRefreshes, NoiseReductionRecordNamesVersionTwoAgainAfterTheGet)
+{
+    for (const Mode &mode : kModes) {
+        for (const VPSS_NR_VER_E held : {0u, 1u, 3u, 0xFFFFFFFFu}) {
+            SCOPED_TRACE(std::string(mode.name) + ", version selector held " + std::to_string(held));
+            isptest::scramble_sdk_records();
+            isptest::edit_sdk_record<VPSS_GRP_NRX_PARAM_S>([&](VPSS_GRP_NRX_PARAM_S &r) { r.enNRVer = held; });
+            ASSERT_EQ(refresh(mode), 0);
+            EXPECT_EQ(sim_sdk_call_count("HI_MPI_VPSS_SetGrpNRXParam"), 1);
+            EXPECT_EQ(sdk_record<VPSS_GRP_NRX_PARAM_S>().enNRVer, VPSS_NR_V2);
+            EXPECT_EQ(nrx_value("head level"), 64u) << "the record was tuned";
+        }
+    }
+}
+
 // The noise-reduction control may change the DNR mode byte while a refresh
 // runs; the refresh keeps the mode it read at its start.
 TEST_F(BothRefreshes, DnrModeIsTheOneReadAtTheStart)

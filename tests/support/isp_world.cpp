@@ -69,6 +69,22 @@ int occurrences(const std::string &text, const std::string &what)
     return n;
 }
 
+std::vector<std::string> refreshes_done(const std::string &text)
+{
+    static constexpr const char *kLine[] = {"--------------paramday-refresh-done--------------",
+                                            "--------------paramnight-refresh-done--------------"};
+    static constexpr const char *kMode[] = {"day", "night"};
+    std::vector<std::string> done;
+    for (size_t at = 0;;) {
+        const size_t day = text.find(kLine[0], at), night = text.find(kLine[1], at);
+        if (day == std::string::npos && night == std::string::npos)
+            return done;
+        const int which = day < night ? 0 : 1;
+        done.emplace_back(kMode[which]);
+        at = (which == 0 ? day : night) + std::strlen(kLine[which]);
+    }
+}
+
 std::string command_output(const std::string &command)
 {
     std::string out;

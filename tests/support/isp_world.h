@@ -112,6 +112,10 @@ std::vector<LogLine> sys_log();
 // How often `what` occurs in `text`, without overlaps.
 int occurrences(const std::string &text, const std::string &what);
 
+// The refreshes QX_ISP_SetVarParam reported in `text` ("day", "night"), in
+// the order it reported them.
+std::vector<std::string> refreshes_done(const std::string &text);
+
 // Standard output of a shell command line (host tools such as nm, readelf).
 std::string command_output(const std::string &command);
 

@@ -9,6 +9,11 @@
  *   - DRC attributes: u8LocalMixingBrigtht 40 (the normal, uninhibited value);
  *   - exposure attributes: every AE weight 1.
  *
+ * The noise-reduction record is versioned: a get or set whose record does not
+ * name version 2 in its first word fails. A get hands back the stored record
+ * whole, version selector included, so a stored record poked with another
+ * selector comes back with it.
+ *
  * Faults: sim_sdk_fail() makes a named operation fail with a code. The plan
  * lets `skip` calls of it succeed first, then fails `times` calls (-1: every
  * call from then on). Every call, failed or not, is appended to the call log.
@@ -86,6 +91,15 @@ int sim_sdk_call_count(const char *op);
  * record id. Host tools use it to draw timelines; NULL removes it. */
 typedef void (*SIM_SDK_SET_HOOK)(SIM_SDK_RECORD_E rec, void *user);
 void sim_sdk_set_hook(SIM_SDK_SET_HOOK hook, void *user);
+
+/* Runs fn(user) once, inside the next call of the named operation, before
+ * that call is logged or touches its record (outside the lock: fn may call
+ * the SDK and the library itself). Tests use it to make something happen in
+ * the middle of an operation, such as a mode entry during a refresh. A new
+ * one replaces a pending one; fn NULL cancels. Returns -1 for an unknown
+ * operation name; sim_sdk_reset() cancels. */
+typedef void (*SIM_SDK_CALL_HOOK)(void *user);
+int sim_sdk_during(const char *op, SIM_SDK_CALL_HOOK fn, void *user);
 
 #ifdef __cplusplus
 }

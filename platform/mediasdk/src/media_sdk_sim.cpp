@@ -91,6 +91,13 @@ struct FaultPlan {
 
 constexpr int kLogCapacity = 65536;
 
+// A callback to run once inside the next call of one operation.
+struct CallHook {
+    int op = -1;
+    SIM_SDK_CALL_HOOK fn = nullptr;
+    void *user = nullptr;
+};
+
 struct State {
     std::mutex lock;
     RecordSlot records[SIM_REC_COUNT];
@@ -99,6 +106,7 @@ struct State {
     int logged = 0;
     SIM_SDK_SET_HOOK hook = nullptr;
     void *hook_user = nullptr;
+    CallHook during;
 };
 
 State &state()
@@ -172,10 +180,33 @@ HI_S32 enter(State &s, int op)
     return f.code;
 }
 
+// Runs the callback waiting for this operation, if any, outside the lock so
+// that it may call the SDK itself.
+void run_hook_during(State &s, int op)
+{
+    CallHook hook;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (s.during.fn == nullptr || s.during.op != op)
+            return;
+        hook = s.during;
+        s.during = CallHook{};
+    }
+    hook.fn(hook.user);
+}
+
+// The noise-reduction record is versioned: the caller names the layout in
+// the first word, for a get as for a set, and only version 2 exists here.
+bool names_known_version(SIM_SDK_RECORD_E id, const void *rec)
+{
+    return id != SIM_REC_VPSS_NRX_PARAM || static_cast<const VPSS_GRP_NRX_PARAM_S *>(rec)->enNRVer == VPSS_NR_V2;
+}
+
 HI_S32 call(const char *name, void *rec, size_t size)
 {
     State &s = ready();
     int op = find_op(name);
+    run_hook_during(s, op);
     SIM_SDK_SET_HOOK hook = nullptr;
     void *user = nullptr;
     SIM_SDK_RECORD_E id = kOps[op].rec;
@@ -188,16 +219,13 @@ HI_S32 call(const char *name, void *rec, size_t size)
         RecordSlot &slot = s.records[id];
         if (size != slot.size)
             return HI_ERR_ISP_ILLEGAL_PARAM;
+        if (kOps[op].kind != Kind::Query && !names_known_version(id, rec))
+            return HI_ERR_VPSS_ILLEGAL_PARAM;
         if (kOps[op].kind == Kind::Set) {
             std::memcpy(slot.bytes, rec, size);
             hook = s.hook;
             user = s.hook_user;
         } else {
-            // The noise-reduction record is versioned: the caller names the
-            // layout it wants in the first word, and only version 2 exists here.
-            if (id == SIM_REC_VPSS_NRX_PARAM &&
-                static_cast<VPSS_GRP_NRX_PARAM_S *>(rec)->enNRVer != VPSS_NR_V2)
-                return HI_ERR_VPSS_ILLEGAL_PARAM;
             std::memcpy(rec, slot.bytes, size);
         }
     }
@@ -257,6 +285,7 @@ void sim_sdk_reset(void)
     power_on(s);
     std::memset(s.faults, 0, sizeof s.faults);
     s.logged = 0;
+    s.during = CallHook{};
 }
 
 int sim_sdk_peek(SIM_SDK_RECORD_E rec, void *out, size_t size)
@@ -346,6 +375,17 @@ int sim_sdk_call_count(const char *op)
     for (int i = 0; i < kept; ++i)
         n += std::strcmp(s.log[i], op) == 0;
     return n;
+}
+
+int sim_sdk_during(const char *op, SIM_SDK_CALL_HOOK fn, void *user)
+{
+    const int i = find_op(op);
+    if (i < 0)
+        return -1;
+    State &s = ready();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.during = fn ? CallHook{i, fn, user} : CallHook{};
+    return 0;
 }
 
 void sim_sdk_set_hook(SIM_SDK_SET_HOOK hook, void *user)
