@@ -14,6 +14,7 @@
 
 #include "control/platform/sdk.h"
 #include "control/platform/system.h"
+#include "tuning/gamma_curve.h"
 #include "tuning/interpolate.h"
 #include "tuning/nrx_fields.h"
 
@@ -61,9 +62,6 @@ bool compress_range(const sdk::Op &op, const Pass &pass, std::uint8_t strength);
 // Defog on at a manual strength, unless the user set defog to manual. The
 // record is written back in either case.
 bool defog(const sdk::Op &op, const Pass &pass, std::uint8_t strength);
-
-// Gamma curves, 257 points each; the SDK takes each point's low 16 bits.
-using GammaCurve = std::span<const std::int32_t, GAMMA_NODE_NUM>;
 
 // Uploads `curve` unless `state` says it is already the one applied last.
 // The state is updated before the set, so a failed set is not retried while
