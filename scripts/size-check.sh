@@ -16,8 +16,8 @@
 # The file grows in whole 4 KiB pages: the linker aligns the end of the
 # RELRO region (relocated read-only data) to a page, padding the file in
 # front of it. What counts is therefore the code and read-only data plus the
-# RELRO region ("image" below), and the room left before it reaches the next
-# page; the line after the sections says how much that is.
+# RELRO region ("image" below): the line after the sections says how far it
+# is from the next page and how much it may grow within the budget.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -60,9 +60,13 @@ read -r text relro < <(arm-linux-gnueabi-readelf -lW "$stripped" | awk '
 [ -n "$text" ] || { echo "size-check: $library has no executable load segment" >&2; exit 1; }
 [ -n "$relro" ] || { echo "size-check: $library has no RELRO segment" >&2; exit 1; }
 image=$((text + relro))
-echo "image (code, read-only data and RELRO): $image bytes, $(((page - image % page) % page)) to the next page"
-
 bytes=$(stat -c %s "$stripped")
+# What follows the image in the file (the rest of the data, section headers)
+# moves with it; the image may grow to the last whole page that keeps the
+# file within the budget.
+tail=$((bytes - (image + page - 1) / page * page))
+room=$(((budget - tail) / page * page - image))
+echo "image (code, read-only data and RELRO): $image bytes, $(((page - image % page) % page)) to the next page, $room before the budget"
 echo "size: stripped armel libisptune.so at -Os: $bytes bytes (budget $budget)"
 if [ "$bytes" -gt "$budget" ]; then
     echo "size-check: $((bytes - budget)) bytes over the budget"
