@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "media_sdk.h"
+#include "tuning/interpolate.h"
 
 namespace isp::tuning {
 
@@ -164,6 +165,9 @@ static_assert(kNrxFields[kNrxTemporal2Strength].role == NrxRole::kStrength3D);
     X(kNrxTail8) X(kNrxTail9) X(kNrxTail10) X(kNrxTail11) X(kNrxTail12) X(kNrxTail13) X(kNrxTail14)            \
     X(kNrxTail15) X(kNrxTail16) X(kNrxTail17) X(kNrxTail18) X(kNrxTail19) X(kNrxTail20)
 #define ISP_NRX_TABLE_ENTRY(name) name,
+
+// A mode's per-level tables in field order.
+using NrxTables = std::array<LevelTable, kNrxFieldCount>;
 
 // Every value of a mode's tables fits the bits of its field.
 template <typename Tables>

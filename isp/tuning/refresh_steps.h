@@ -48,8 +48,6 @@ struct Reports {
     sdk::Report set;
 };
 
-using NrxTables = std::array<LevelTable, kNrxFieldCount>;
-
 // Every noise-reduction field from its table, except the strengths the user
 // holds in manual: the 2D strengths stay as read unless the DNR mode leaves
 // 2D noise reduction automatic (0 or 2), the temporal strengths unless it

@@ -79,7 +79,7 @@ constexpr std::uint8_t kNrxTail20[tuning::kGainLevels] = {2, 4, 6, 8, 10, 12, 12
 
 }  // namespace
 
-constexpr std::array<tuning::LevelTable, tuning::kNrxFieldCount> kNrxTables = {{
+constexpr tuning::NrxTables kNrxTables = {{
     ISP_NRX_TABLE_LIST(ISP_NRX_TABLE_ENTRY)
 }};
 

@@ -21,7 +21,7 @@ namespace isp::colour {
 
 // VPSS noise reduction (version 2 record): one per-level table per field the
 // colour refresh sets, in the order of tuning::kNrxFields.
-extern const std::array<tuning::LevelTable, tuning::kNrxFieldCount> kNrxTables;
+extern const tuning::NrxTables kNrxTables;
 
 // Black level per Bayer channel (record order), at low and at high gain.
 extern const std::array<std::uint16_t, 4> BlackLevelTable;

@@ -20,7 +20,7 @@ namespace isp::night {
 
 // VPSS noise reduction (version 2 record): one per-level table per field the
 // night refresh sets, in the order of tuning::kNrxFields.
-extern const std::array<tuning::LevelTable, tuning::kNrxFieldCount> kNrxTables;
+extern const tuning::NrxTables kNrxTables;
 
 // Black level per Bayer channel (record order): the refresh uses
 // BlackLevelTable at low gain and BlackLevelTable_60 at high gain, where the
