@@ -1,3 +1,4 @@
+// The library's copy of the field places (see kNrxPlaces in nrx_fields.h).
 #include "tuning/nrx_fields.h"
 
 namespace isp::tuning {

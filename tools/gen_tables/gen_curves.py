@@ -10,7 +10,10 @@ Rerun from the repository root after changing a point below:
     python3 tools/gen_tables/gen_curves.py          # rewrite the files
     python3 tools/gen_tables/gen_curves.py --check  # fail if they are stale
 
-Python 3 standard library only; the output is deterministic.
+Python 3 standard library only; the output is deterministic. The headers
+hold each curve as a consteval function: the library defines every table
+once from it, in the mode's private-tables source, and compile-time checks
+may compare curves of both modes without a copy of either being emitted.
 
 Gamma curves. The ISP gamma block takes 257 output points (12-bit, 0..4095)
 for evenly spaced inputs. The tuning was done at a handful of points per
