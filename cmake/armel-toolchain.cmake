@@ -15,10 +15,17 @@ set(ISPTUNE_ARMEL_ROOT /usr/${ISPTUNE_ARMEL_TRIPLE})
 set(CMAKE_C_COMPILER ${ISPTUNE_ARMEL_TRIPLE}-gcc)
 set(CMAKE_CXX_COMPILER ${ISPTUNE_ARMEL_TRIPLE}-g++)
 
-# The compiler's defaults are already these; say them so that a different
-# default cannot slip an FPU or a newer architecture into the build.
-set(CMAKE_C_FLAGS_INIT "-march=armv5te -mfloat-abi=soft")
-set(CMAKE_CXX_FLAGS_INIT "-march=armv5te -mfloat-abi=soft")
+# The compiler's defaults are already the architecture and float ABI; say
+# them so that a different default cannot slip an FPU or a newer
+# architecture into the build. The code is Thumb, ARMv5TE's 16-bit
+# instruction set: a sixth smaller than ARM code, which the camera's flash
+# and the library's size budget want. The C library and libgcc stay ARM
+# code; ARMv5TE switches between the two in BLX, so the linker calls across
+# with it (--use-blx) rather than through switch stubs of its own.
+set(CMAKE_C_FLAGS_INIT "-march=armv5te -mfloat-abi=soft -mthumb")
+set(CMAKE_CXX_FLAGS_INIT "-march=armv5te -mfloat-abi=soft -mthumb")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,--use-blx")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-Wl,--use-blx")
 
 # Debian's cross toolchain keeps the target's libraries and headers under
 # /usr/arm-linux-gnueabi; look for target things only there, for programs

@@ -27,7 +27,7 @@ while [ $# -gt 0 ]; do
 done
 
 dir=${ISPTUNE_STACK_BUILD:-$top/build-stack}/$target
-options=(-DCMAKE_BUILD_TYPE="$build_type" -DISPTUNE_STACK_USAGE=ON -DCMAKE_CXX_FLAGS=-fcallgraph-info=su
+options=(-DCMAKE_BUILD_TYPE="$build_type" -DISPTUNE_STACK_USAGE=ON
     -DISPTUNE_BUILD_TESTS=OFF -DISPTUNE_BUILD_BENCH=OFF -DISPTUNE_BUILD_TOOLS=OFF)
 nm=nm
 if [ "$target" = armel ]; then

@@ -5,7 +5,7 @@
 
 #include <climits>
 
-#include "media_sdk.h"
+#include "control/platform/sdk.h"
 
 namespace isp {
 

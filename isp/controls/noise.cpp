@@ -46,7 +46,7 @@ int set_strength(const StrengthSetter &setter, int strength)
     const bool ok = setter.op.modify<sdk::NoiseReduction>(
         sdk::at_line(kNrxGetFailed, setter.get_line), kNrxSetFailed, [&](VPSS_GRP_NRX_PARAM_S &nrx) {
             for (int field : setter.fields)
-                nrx_store(nrx, kNrxFields[field], static_cast<std::uint32_t>(strength));
+                nrx_store(nrx, kNrxPlaces[field], static_cast<std::uint32_t>(strength));
         });
     return ok ? 0 : -1;
 }

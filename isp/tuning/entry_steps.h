@@ -18,6 +18,7 @@
 
 #include "control/platform/sdk.h"
 #include "control/platform/system.h"
+#include "tuning/gamma_curve.h"
 #include "tuning/interpolate.h"
 
 namespace isp::tuning {
@@ -51,22 +52,6 @@ constexpr void copy_levels_low_bits(Field (&array)[ISP_AUTO_STRENGTH_NUM], const
         array[level] = static_cast<Field>(table[level]);
 }
 
-// True when every value of a constant table fits an unsigned field of the
-// given width, for compile-time checks of the private tables.
-template <typename Range>
-constexpr bool fits_bits(const Range &values, int bits)
-{
-    for (auto v : values) {
-        if constexpr (std::is_signed_v<decltype(v)>) {
-            if (v < 0)
-                return false;
-        }
-        if (static_cast<std::uint64_t>(v) >= (std::uint64_t{1} << bits))
-            return false;
-    }
-    return true;
-}
-
 // The failure reports of one get/set pair.
 struct StepReports {
     sdk::Report on_get;
@@ -92,7 +77,6 @@ struct ExposureLimits {
 bool apply_exposure_limits(const sdk::Op &op, const ExposureLimits &limits, const StepReports &reports);
 
 // Gamma: a user-defined curve of 257 points, each narrowed to 16 bits.
-using GammaCurve = std::span<const std::int32_t, GAMMA_NODE_NUM>;
 bool apply_gamma_curve(const sdk::Op &op, GammaCurve curve, const StepReports &reports);
 
 // ISP sharpen automatic arrays, in record order.

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "control/platform/sdk.h"
+#include "tuning/interpolate.h"
 
 namespace isp::tuning {
 
@@ -23,14 +24,26 @@ enum class NrxRole : std::uint8_t {
     kStrength3D,  // temporal strengths: left alone under manual 3D strength
 };
 
-struct NrxField {
-    const char *name;
+// Where a field lies in the record, and whose it is.
+struct NrxPlace {
     std::uint16_t offset;  // of the storage unit, from the start of the record
     std::uint8_t unit;     // storage unit size in bytes: 1 or 2
     std::uint8_t bit;      // first bit inside the unit
     std::uint8_t width;    // bits
     std::uint8_t count;    // consecutive units receiving the same value (1 or 3)
     NrxRole role;
+};
+
+// A field's place with its name, for the tools and tests that show fields by
+// name. The library itself works from kNrxPlaces, which leaves the names out.
+struct NrxField : NrxPlace {
+    const char *name;
+
+    constexpr NrxField(const char *field_name, std::uint16_t offset_, std::uint8_t unit_, std::uint8_t bit_,
+                       std::uint8_t width_, std::uint8_t count_, NrxRole role_)
+        : NrxPlace{offset_, unit_, bit_, width_, count_, role_}, name(field_name)
+    {
+    }
 };
 
 inline constexpr int kNrxFieldCount = 65;
@@ -86,6 +99,13 @@ inline constexpr std::array<NrxField, kNrxFieldCount> kNrxFields = {{
 #undef NRX_GROUP
 #undef NRX_AT
 
+#pragma GCC visibility push(hidden)
+// The places of kNrxFields, in its order: the library's one copy, defined in
+// nrx_fields.cpp (an ordinary object, so that AddressSanitizer sees past its
+// end, and without the names, which only the tools and tests read).
+extern const std::array<NrxPlace, kNrxFieldCount> kNrxPlaces;
+#pragma GCC visibility pop
+
 // Index of a field in the table, by role order: the two temporal strengths
 // and the two 2D-strength triples.
 inline constexpr int kNrxGroup4StrengthsA = 1 + 3 * 9 + 7;
@@ -93,7 +113,7 @@ inline constexpr int kNrxGroup4StrengthsB = kNrxGroup4StrengthsA + 1;
 inline constexpr int kNrxTemporal1Strength = 1 + 4 * 9;
 inline constexpr int kNrxTemporal2Strength = kNrxTemporal1Strength + 4;
 
-constexpr std::uint32_t nrx_mask(const NrxField &f)
+constexpr std::uint32_t nrx_mask(const NrxPlace &f)
 {
     return ((f.width >= 32 ? 0u : (1u << f.width)) - 1u) << f.bit;
 }
@@ -146,6 +166,9 @@ static_assert(kNrxFields[kNrxTemporal2Strength].role == NrxRole::kStrength3D);
     X(kNrxTail15) X(kNrxTail16) X(kNrxTail17) X(kNrxTail18) X(kNrxTail19) X(kNrxTail20)
 #define ISP_NRX_TABLE_ENTRY(name) name,
 
+// A mode's per-level tables in field order.
+using NrxTables = std::array<LevelTable, kNrxFieldCount>;
+
 // Every value of a mode's tables fits the bits of its field.
 template <typename Tables>
 constexpr bool nrx_tables_fit(const Tables &tables)
@@ -160,7 +183,7 @@ constexpr bool nrx_tables_fit(const Tables &tables)
 
 // Stores the low `width` bits of value into the field, keeping every other
 // bit of its units as read.
-inline void nrx_store(VPSS_GRP_NRX_PARAM_S &record, const NrxField &f, std::uint32_t value)
+inline void nrx_store(VPSS_GRP_NRX_PARAM_S &record, const NrxPlace &f, std::uint32_t value)
 {
     auto *bytes = reinterpret_cast<unsigned char *>(&record);
     const std::uint32_t mask = nrx_mask(f);
@@ -177,7 +200,7 @@ inline void nrx_store(VPSS_GRP_NRX_PARAM_S &record, const NrxField &f, std::uint
     }
 }
 
-inline std::uint32_t nrx_load(const VPSS_GRP_NRX_PARAM_S &record, const NrxField &f, int element = 0)
+inline std::uint32_t nrx_load(const VPSS_GRP_NRX_PARAM_S &record, const NrxPlace &f, int element = 0)
 {
     const auto *unit = reinterpret_cast<const unsigned char *>(&record) + f.offset + element * f.unit;
     std::uint32_t raw = *unit;

@@ -73,8 +73,8 @@ bool reduce_noise(const sdk::Op &op, const Reports &reports, const NrxTables &ta
 {
     return op.modify<sdk::NoiseReduction>(reports.get, reports.set, [&](VPSS_GRP_NRX_PARAM_S &r) {
         for (int i = 0; i < kNrxFieldCount; ++i)
-            if (writes_field(kNrxFields[i].role, pass.dnr_mode))
-                nrx_store(r, kNrxFields[i], pass.at(tables[i]));
+            if (writes_field(kNrxPlaces[i].role, pass.dnr_mode))
+                nrx_store(r, kNrxPlaces[i], pass.at(tables[i]));
     });
 }
 

@@ -14,6 +14,7 @@
 
 #include "control/platform/sdk.h"
 #include "control/platform/system.h"
+#include "tuning/gamma_curve.h"
 #include "tuning/interpolate.h"
 #include "tuning/nrx_fields.h"
 
@@ -47,8 +48,6 @@ struct Reports {
     sdk::Report set;
 };
 
-using NrxTables = std::array<LevelTable, kNrxFieldCount>;
-
 // Every noise-reduction field from its table, except the strengths the user
 // holds in manual: the 2D strengths stay as read unless the DNR mode leaves
 // 2D noise reduction automatic (0 or 2), the temporal strengths unless it
@@ -61,9 +60,6 @@ bool compress_range(const sdk::Op &op, const Pass &pass, std::uint8_t strength);
 // Defog on at a manual strength, unless the user set defog to manual. The
 // record is written back in either case.
 bool defog(const sdk::Op &op, const Pass &pass, std::uint8_t strength);
-
-// Gamma curves, 257 points each; the SDK takes each point's low 16 bits.
-using GammaCurve = std::span<const std::int32_t, GAMMA_NODE_NUM>;
 
 // Uploads `curve` unless `state` says it is already the one applied last.
 // The state is updated before the set, so a failed set is not retried while

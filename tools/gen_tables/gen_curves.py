@@ -10,7 +10,10 @@ Rerun from the repository root after changing a point below:
     python3 tools/gen_tables/gen_curves.py          # rewrite the files
     python3 tools/gen_tables/gen_curves.py --check  # fail if they are stale
 
-Python 3 standard library only; the output is deterministic.
+Python 3 standard library only; the output is deterministic. The headers
+hold each curve as a consteval function: the library defines every table
+once from it, in the mode's private-tables source, and compile-time checks
+may compare curves of both modes without a copy of either being emitted.
 
 Gamma curves. The ISP gamma block takes 257 output points (12-bit, 0..4095)
 for evenly spaced inputs. The tuning was done at a handful of points per
@@ -226,55 +229,75 @@ HEADER_NOTE = """\
 def colour_header(low, high, grids):
     grid_text = []
     for n, grid in enumerate(grids, 1):
-        rows = "\n".join("        " + ", ".join(f"{v:4d}" for v in row) + "," for row in grid)
-        grid_text.append(f"    // grid {n}\n    std::array<std::int32_t, 289>{{{{\n{rows}\n    }}}},")
+        rows = "\n".join("            " + ", ".join(f"{v:4d}" for v in row) + "," for row in grid)
+        grid_text.append(f"        // grid {n}\n        MeshGainGrid{{{{\n{rows}\n        }}}},")
     return f"""{HEADER_NOTE}//
 // Colour-mode curves: the two gamma curves (257 points, 12-bit output) and
-// the four 17 x 17 lens-shading gain grids (1/1024 units, row by row).
+// the four 17 x 17 lens-shading gain grids (1/1024 units, row by row), as
+// compile-time values. Each table is defined once from them, in
+// colour_tables_private.cpp; the functions themselves leave no data behind.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-namespace isp::colour {{
+namespace isp::colour::curves {{
+
+// The SDK's shading grids hold 16-bit gains.
+using MeshGainGrid = std::array<std::uint16_t, 289>;
+using MeshGainGrids = std::array<MeshGainGrid, 4>;
 
 // Gamma at integer total gains up to 17, and at colour mode entry.
-inline constexpr std::array<std::int32_t, 257> kLowGainGamma = {{{{
-{c_list(low, 16)}
-}}}};
+consteval std::array<std::int32_t, 257> low_gain_gamma()
+{{
+    return {{{{
+{c_list(low, 16, "        ")}
+    }}}};
+}}
 
 // Gamma above gain 17: darker shadows hide the noise, brighter mid-tones
 // keep the picture from looking flat.
-inline constexpr std::array<std::int32_t, 257> kHighGainGamma = {{{{
-{c_list(high, 16)}
-}}}};
+consteval std::array<std::int32_t, 257> high_gain_gamma()
+{{
+    return {{{{
+{c_list(high, 16, "        ")}
+    }}}};
+}}
 
 // Mesh shading gain grids, in the order of the shading record's grids.
-inline constexpr std::array<std::array<std::int32_t, 289>, 4> kMeshGainGrids = {{{{
+consteval MeshGainGrids mesh_gain_grids()
+{{
+    return {{{{
 {chr(10).join(grid_text)}
-}}}};
+    }}}};
+}}
 
-}}  // namespace isp::colour
+}}  // namespace isp::colour::curves
 """
 
 
 def night_header(high):
     return f"""{HEADER_NOTE}//
-// Night-mode high-gain gamma curve (257 points, 12-bit output). It holds the
-// colour high-gain curve's values but is a table of its own, so that night
-// tuning can change without touching colour mode.
+// Night-mode high-gain gamma curve (257 points, 12-bit output), as a
+// compile-time value; the table is defined once from it, in
+// night_tables_private.cpp. It holds the colour high-gain curve's values
+// but is a table of its own, so that night tuning can change without
+// touching colour mode.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-namespace isp::night {{
+namespace isp::night::curves {{
 
-inline constexpr std::array<std::int32_t, 257> kHighGainGamma = {{{{
-{c_list(high, 16)}
-}}}};
+consteval std::array<std::int32_t, 257> high_gain_gamma()
+{{
+    return {{{{
+{c_list(high, 16, "        ")}
+    }}}};
+}}
 
-}}  // namespace isp::night
+}}  // namespace isp::night::curves
 """
 
 

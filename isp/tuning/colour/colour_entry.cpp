@@ -9,6 +9,8 @@
 // reduction, DRC, defog, black level, the gamma curve by gain, mesh
 // strength, white balance) are the refresh's.
 #include <algorithm>
+#include <array>
+#include <type_traits>
 
 #include "control/state.h"
 #include "isptune_tables.h"
@@ -94,11 +96,10 @@ constexpr HI_U16 kCacDetectThreshold = 0;
 constexpr HI_U8 kCacCbStrength = 0;
 constexpr HI_U8 kCacCrStrength = 8;
 
-static_assert(tuning::fits_bits(kLowGainGamma, 16), "gamma points reach the SDK as 16 bits");
-static_assert(std::all_of(kMeshGainGrids.begin(), kMeshGainGrids.end(),
-                          [](const auto &grid) { return tuning::fits_bits(grid, 16); }),
-              "mesh gains reach the SDK as 16 bits");
-static_assert(kMeshGainGrids.size() == MESH_GRID_NUM && kMeshGainGrids[0].size() == MESH_GRID_POINTS);
+// The gain grids have the shape and the 16-bit gains of the shading record's.
+static_assert(std::tuple_size_v<curves::MeshGainGrids> == MESH_GRID_NUM &&
+              std::tuple_size_v<curves::MeshGainGrid> == MESH_GRID_POINTS);
+static_assert(std::is_same_v<curves::MeshGainGrid::value_type, HI_U16>);
 
 bool apply_saturation()
 {

@@ -1,11 +1,14 @@
 // Colour-mode tables private to the library: the noise-reduction tables of
 // the colour refresh, its black levels and gamma curves, and the mesh gain
-// grids and VPSS sharpen curve of colour mode entry. Not exported: they are
-// inline constexpr data visible only to the library's own sources.
+// grids and VPSS sharpen curve of colour mode entry. Not exported.
+//
+// Each is defined once, in colour_tables_private.cpp, as an ordinary hidden
+// object rather than an inline variable in this header: an inline variable
+// lands in a COMDAT section, where AddressSanitizer puts no redzone after
+// it, so a read past its end would go unreported.
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 
 #include "tuning/colour/colour_curves.h"
@@ -14,101 +17,26 @@
 
 namespace isp::colour {
 
-// VPSS noise reduction (version 2 record), one per-level table per field the
-// colour refresh sets, in the order of tuning::kNrxFields. Daylight scenes
-// keep the spatial filters light; temporal strength grows with the gain.
-inline constexpr std::uint8_t kNrxHeadLevel[tuning::kGainLevels] = {64, 64, 64, 64, 64, 64, 64, 64, 56, 46, 46, 46};
-inline constexpr std::uint8_t kNrxGroup1FlagA[tuning::kGainLevels] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-inline constexpr std::uint8_t kNrxGroup1FlagB[tuning::kGainLevels] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-inline constexpr std::uint8_t kNrxGroup1Mode[tuning::kGainLevels] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-inline constexpr std::uint8_t kNrxGroup1Level[tuning::kGainLevels] = {16, 16, 16, 24, 31, 31, 31, 31, 31, 31, 31, 31};
-inline constexpr std::uint16_t kNrxGroup1Threshold1[tuning::kGainLevels] = {248, 248, 248, 248, 248, 248, 248, 248, 248, 248, 248, 248};
-inline constexpr std::uint16_t kNrxGroup1Threshold2[tuning::kGainLevels] = {495, 495, 495, 495, 495, 495, 495, 495, 495, 495, 495, 495};
-inline constexpr std::uint16_t kNrxGroup1Threshold3[tuning::kGainLevels] = {990, 990, 990, 990, 990, 990, 990, 990, 990, 990, 990, 990};
-inline constexpr std::uint16_t kNrxGroup1StrengthsA[tuning::kGainLevels] = {10, 10, 10, 10, 10, 10, 4, 4, 10, 10, 10, 10};
-inline constexpr std::uint16_t kNrxGroup1StrengthsB[tuning::kGainLevels] = {15, 15, 15, 12, 12, 12, 12, 12, 10, 10, 10, 10};
-inline constexpr std::uint8_t kNrxGroup2FlagA[tuning::kGainLevels] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-inline constexpr std::uint8_t kNrxGroup2FlagB[tuning::kGainLevels] = {0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0};
-inline constexpr std::uint8_t kNrxGroup2Mode[tuning::kGainLevels] = {0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-inline constexpr std::uint8_t kNrxGroup2Level[tuning::kGainLevels] = {16, 16, 16, 18, 20, 20, 24, 12, 31, 31, 31, 31};
-inline constexpr std::uint16_t kNrxGroup2Threshold1[tuning::kGainLevels] = {32, 64, 128, 128, 256, 256, 128, 128, 128, 495, 495, 495};
-inline constexpr std::uint16_t kNrxGroup2Threshold2[tuning::kGainLevels] = {64, 128, 256, 256, 512, 512, 256, 256, 256, 990, 990, 990};
-inline constexpr std::uint16_t kNrxGroup2Threshold3[tuning::kGainLevels] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-inline constexpr std::uint16_t kNrxGroup2StrengthsA[tuning::kGainLevels] = {110, 110, 130, 140, 150, 120, 120, 120, 100, 100, 100, 100};
-inline constexpr std::uint16_t kNrxGroup2StrengthsB[tuning::kGainLevels] = {110, 110, 130, 140, 150, 120, 120, 120, 100, 100, 100, 100};
-inline constexpr std::uint8_t kNrxGroup3FlagA[tuning::kGainLevels] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-inline constexpr std::uint8_t kNrxGroup3FlagB[tuning::kGainLevels] = {0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0};
-inline constexpr std::uint8_t kNrxGroup3Mode[tuning::kGainLevels] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-inline constexpr std::uint8_t kNrxGroup3Level[tuning::kGainLevels] = {16, 16, 16, 18, 20, 20, 24, 12, 31, 31, 31, 31};
-inline constexpr std::uint16_t kNrxGroup3Threshold1[tuning::kGainLevels] = {248, 248, 248, 248, 248, 248, 248, 248, 248, 248, 248, 248};
-inline constexpr std::uint16_t kNrxGroup3Threshold2[tuning::kGainLevels] = {495, 495, 495, 495, 495, 495, 495, 495, 495, 495, 495, 495};
-inline constexpr std::uint16_t kNrxGroup3Threshold3[tuning::kGainLevels] = {990, 990, 990, 990, 990, 990, 990, 990, 990, 990, 990, 990};
-inline constexpr std::uint16_t kNrxGroup3StrengthsA[tuning::kGainLevels] = {70, 70, 80, 86, 100, 100, 100, 180, 50, 50, 50, 50};
-inline constexpr std::uint16_t kNrxGroup3StrengthsB[tuning::kGainLevels] = {70, 70, 80, 86, 100, 100, 100, 180, 50, 50, 50, 50};
-inline constexpr std::uint8_t kNrxGroup4FlagA[tuning::kGainLevels] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-inline constexpr std::uint8_t kNrxGroup4FlagB[tuning::kGainLevels] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-inline constexpr std::uint8_t kNrxGroup4Mode[tuning::kGainLevels] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-inline constexpr std::uint8_t kNrxGroup4Level[tuning::kGainLevels] = {12, 12, 12, 16, 16, 16, 20, 20, 25, 25, 25, 25};
-inline constexpr std::uint16_t kNrxGroup4Threshold1[tuning::kGainLevels] = {248, 248, 248, 248, 248, 248, 248, 248, 248, 248, 248, 248};
-inline constexpr std::uint16_t kNrxGroup4Threshold2[tuning::kGainLevels] = {495, 495, 495, 495, 495, 495, 495, 495, 495, 495, 495, 495};
-inline constexpr std::uint16_t kNrxGroup4Threshold3[tuning::kGainLevels] = {990, 990, 990, 990, 990, 990, 990, 990, 990, 990, 990, 990};
-inline constexpr std::uint16_t kNrxGroup4StrengthsA[tuning::kGainLevels] = {20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20};
-inline constexpr std::uint16_t kNrxGroup4StrengthsB[tuning::kGainLevels] = {40, 40, 50, 50, 60, 70, 80, 80, 80, 80, 80, 80};
-inline constexpr std::uint16_t kNrxTemporal1Strength[tuning::kGainLevels] = {120, 140, 180, 220, 300, 300, 300, 300, 300, 300, 300, 300};
-inline constexpr std::uint16_t kNrxTemporal1ParameterP[tuning::kGainLevels] = {2, 2, 2, 2, 4, 4, 5, 5, 2, 2, 2, 2};
-inline constexpr std::uint16_t kNrxTemporal1ParameterQ[tuning::kGainLevels] = {2, 2, 2, 2, 2, 3, 3, 3, 2, 2, 2, 2};
-inline constexpr std::uint8_t kNrxTemporal1ParameterR[tuning::kGainLevels] = {2, 2, 2, 2, 3, 3, 4, 4, 2, 2, 2, 2};
-inline constexpr std::uint16_t kNrxTemporal2Strength[tuning::kGainLevels] = {120, 140, 180, 220, 300, 300, 300, 300, 300, 300, 300, 300};
-inline constexpr std::uint16_t kNrxTemporal2ParameterP[tuning::kGainLevels] = {2, 2, 2, 2, 4, 4, 5, 5, 2, 2, 2, 2};
-inline constexpr std::uint16_t kNrxTemporal2ParameterQ[tuning::kGainLevels] = {2, 2, 2, 2, 2, 3, 3, 3, 2, 2, 2, 2};
-inline constexpr std::uint8_t kNrxTemporal2ParameterR[tuning::kGainLevels] = {2, 2, 2, 2, 3, 3, 4, 4, 2, 2, 2, 2};
-inline constexpr std::uint16_t kNrxTail1[tuning::kGainLevels] = {16, 16, 16, 24, 31, 31, 31, 31, 31, 31, 31, 31};
-inline constexpr std::uint8_t kNrxTail2[tuning::kGainLevels] = {10, 10, 11, 11, 12, 12, 13, 13, 9, 9, 9, 9};
-inline constexpr std::uint8_t kNrxTail3[tuning::kGainLevels] = {2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3};
-inline constexpr std::uint16_t kNrxTail4[tuning::kGainLevels] = {45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45};
-inline constexpr std::uint16_t kNrxTail5[tuning::kGainLevels] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-inline constexpr std::uint16_t kNrxTail6[tuning::kGainLevels] = {12, 12, 12, 16, 16, 16, 16, 8, 8, 8, 8, 8};
-inline constexpr std::uint16_t kNrxTail7[tuning::kGainLevels] = {31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31};
-inline constexpr std::uint16_t kNrxTail8[tuning::kGainLevels] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-inline constexpr std::uint8_t kNrxTail9[tuning::kGainLevels] = {9, 9, 10, 10, 10, 10, 10, 10, 9, 9, 9, 9};
-inline constexpr std::uint8_t kNrxTail10[tuning::kGainLevels] = {2, 2, 2, 2, 4, 4, 4, 4, 2, 2, 2, 2};
-inline constexpr std::uint16_t kNrxTail11[tuning::kGainLevels] = {45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45};
-inline constexpr std::uint16_t kNrxTail12[tuning::kGainLevels] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-inline constexpr std::uint16_t kNrxTail13[tuning::kGainLevels] = {12, 12, 12, 16, 16, 16, 16, 31, 31, 31, 31, 31};
-inline constexpr std::uint16_t kNrxTail14[tuning::kGainLevels] = {31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31};
-inline constexpr std::uint16_t kNrxTail15[tuning::kGainLevels] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-inline constexpr std::uint8_t kNrxTail16[tuning::kGainLevels] = {17, 17, 17, 17, 32, 196, 255, 255, 255, 255, 255, 255};
-inline constexpr std::uint8_t kNrxTail17[tuning::kGainLevels] = {1, 1, 1, 1, 4, 20, 24, 28, 28, 28, 28, 28};
-inline constexpr std::uint8_t kNrxTail18[tuning::kGainLevels] = {17, 17, 17, 17, 17, 64, 128, 255, 255, 255, 255, 255};
-inline constexpr std::uint8_t kNrxTail19[tuning::kGainLevels] = {1, 1, 1, 1, 4, 28, 28, 28, 28, 28, 28, 28};
-inline constexpr std::uint8_t kNrxTail20[tuning::kGainLevels] = {2, 4, 6, 8, 10, 12, 12, 12, 12, 16, 16, 16};
+#pragma GCC visibility push(hidden)
 
-inline constexpr std::array<tuning::LevelTable, tuning::kNrxFieldCount> kNrxTables = {{
-    ISP_NRX_TABLE_LIST(ISP_NRX_TABLE_ENTRY)
-}};
+// VPSS noise reduction (version 2 record): one per-level table per field the
+// colour refresh sets, in the order of tuning::kNrxFields.
+extern const tuning::NrxTables kNrxTables;
 
-// Each table lines up with its field and every value fits the field's bits.
-static_assert(tuning::nrx_tables_fit(kNrxTables), "a noise-reduction table does not line up with or fit its field");
-
-// Black level per Bayer channel (record order). The refresh picks one by the
-// gain; the sensor's black level does not move with gain in colour mode, so
-// both hold the same.
-inline constexpr std::array<std::uint16_t, 4> BlackLevelTable = {64, 64, 64, 64};
-inline constexpr std::array<std::uint16_t, 4> BlackLevelTable_60 = {64, 64, 64, 64};
+// Black level per Bayer channel (record order), at low and at high gain.
+extern const std::array<std::uint16_t, 4> BlackLevelTable;
+extern const std::array<std::uint16_t, 4> BlackLevelTable_60;
 
 // VPSS sharpen curve: the 32 bytes after the leading word of the VPSS group
 // sharpen parameters.
-inline constexpr std::array<std::uint8_t, 32> kVpssSharpenCurve = {
-    148, 152, 155, 161, 168, 176, 186, 197, 206, 212, 215, 217, 216, 214, 209, 205,
-    201, 197, 194, 191, 188, 187, 187, 187, 188, 189, 190, 196, 202, 208, 213, 215,
-};
+extern const std::array<std::uint8_t, 32> kVpssSharpenCurve;
 
-// kLowGainGamma, kHighGainGamma and kMeshGainGrids are generated, in
-// colour_curves.h.
-static_assert(kMeshGainGrids[0][8 * 17 + 8] == 1024 && kMeshGainGrids[1][8 * 17 + 8] == 1024 &&
-              kMeshGainGrids[2][8 * 17 + 8] == 1024 && kMeshGainGrids[3][8 * 17 + 8] == 1024,
-              "mesh gain is unity at the optical centre");
-static_assert(kLowGainGamma.front() == 0 && kLowGainGamma.back() == 4095);
-static_assert(kHighGainGamma.front() == 0 && kHighGainGamma.back() == 4095);
+// Gamma curves (257 points, 12-bit output) and the lens-shading gain grids;
+// their values are generated, in colour_curves.h.
+extern const std::array<std::int32_t, 257> kLowGainGamma;
+extern const std::array<std::int32_t, 257> kHighGainGamma;
+extern const curves::MeshGainGrids kMeshGainGrids;
+
+#pragma GCC visibility pop
 
 }  // namespace isp::colour

@@ -9,7 +9,8 @@
 
 #include "isptune_tables.h"
 #include "tuning/colour/colour_curves.h"
-#include "tuning/night/night_tables_private.h"
+#include "tuning/gamma_curve.h"
+#include "tuning/night/night_curves.h"
 
 extern "C" {
 
@@ -102,30 +103,22 @@ constexpr bool all_below(const T (&t)[N], std::uint32_t limit)
     return true;
 }
 
-constexpr bool gamma_strictly_rising()
-{
-    if (g_gamma_table_night[0] != 0 || g_gamma_table_night[ISPTUNE_GAMMA_POINTS - 1] != 4095)
-        return false;
-    for (int i = 1; i < ISPTUNE_GAMMA_POINTS; ++i)
-        if (g_gamma_table_night[i] <= g_gamma_table_night[i - 1])
-            return false;
-    return true;
-}
-
 // The night high-gain curve is a copy of the colour high-gain curve, and it
-// darkens the mid-tones against the night curve.
+// darkens the mid-tones against the night curve. Both are compared as the
+// generated values they are defined from.
 constexpr bool high_gain_gamma_fits()
 {
-    for (std::size_t i = 0; i < isp::night::kHighGainGamma.size(); ++i)
-        if (isp::night::kHighGainGamma[i] != isp::colour::kHighGainGamma[i])
-            return false;
+    constexpr auto night_high = isp::night::curves::high_gain_gamma();
+    constexpr auto colour_high = isp::colour::curves::high_gain_gamma();
+    if (night_high != colour_high)
+        return false;
     for (int i = 7; i <= 202; ++i)
-        if (isp::night::kHighGainGamma[i] >= g_gamma_table_night[i])
+        if (night_high[i] >= g_gamma_table_night[i])
             return false;
     return true;
 }
 
-static_assert(gamma_strictly_rising(), "night gamma must rise strictly from 0 to 4095");
+static_assert(isp::tuning::rises_to_full_scale(g_gamma_table_night), "night gamma must rise strictly from 0 to 4095");
 static_assert(high_gain_gamma_fits(), "night high-gain gamma must copy the colour one and stay below night gamma");
 static_assert(all_below(gNightVPSSSharpenUd, 256), "VPSS SharpenUd reaches the SDK as 8 bits");
 static_assert(all_below(gNightMeshStrength, 1u << 16), "mesh strength is a 16-bit field");
