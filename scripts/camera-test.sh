@@ -5,6 +5,7 @@
 # configured for the camera point only at that tree. For the build machine
 # and for armel:
 #
+#  - no library source includes an SDK or system-library header itself;
 #  - no source folder of platform/ on any compile or link line;
 #  - libisptune.so NEEDs exactly the two camera libraries and the C library;
 #  - the imports of libisptune.so and boardprobe are on cmake/imports.allow;
@@ -76,6 +77,16 @@ configure_fails() {
     echo "camera-test: configuration '$name' stops with: $line"
 }
 
+# A port maps header names in one place only: no library source names an
+# SDK or system-library header itself, everything goes through
+# control/platform (sdk.h, system.h and the headers the build generates).
+check_one_seam() {
+    local direct
+    direct=$(grep -rnE '#[[:space:]]*include[[:space:]]*"(media_sdk|qx_system)[^"]*\.h"' "$top/isp" || true)
+    [ -z "$direct" ] || fail "library sources include platform headers directly: $direct"
+    echo "camera-test: no library source includes an SDK or system-library header directly"
+}
+
 # The cross toolchain of a target, if it has one.
 toolchain_options() {
     [ "$1" = armel ] && echo "-DCMAKE_TOOLCHAIN_FILE=$top/cmake/armel-toolchain.cmake"
@@ -133,6 +144,7 @@ wrong_configurations() {
         "${options[@]}" -DISPTUNE_SYSTEM_LIBRARIES="$sdk/mpp/lib/libmpi_cam.so"
 }
 
+check_one_seam
 for target in "${targets[@]}"; do
     camera_target "$target"
 done
