@@ -33,13 +33,15 @@ common=(-G Ninja -DISPTUNE_BUILD_TESTS=OFF -DISPTUNE_BUILD_TOOLS=OFF)
 cmake -S "$top" -B "$dir/native" "${common[@]}" -DCMAKE_BUILD_TYPE="$build_type" >/dev/null
 cmake --build "$dir/native" -j "$jobs" --target isptune_callgrind >/dev/null
 
-# The armel library in the shipped build, at -O2, and at -Os with Thumb code.
-armel_builds=(MinSizeRel Release MinSizeRel-thumb)
+# The armel library in the shipped build (Thumb code at -Os), at -O2, and at
+# -Os in ARM code, which shows what the Thumb code saves. The build type's
+# own flags come after the toolchain's -mthumb, so -marm there wins.
+armel_builds=(MinSizeRel Release MinSizeRel-arm)
 for build in "${armel_builds[@]}"; do
-    flags=
-    [ "${build#*-}" = thumb ] && flags=-mthumb
-    CFLAGS=$flags CXXFLAGS=$flags cmake -S "$top" -B "$dir/armel-$build" "${common[@]}" \
-        -DCMAKE_BUILD_TYPE="${build%-thumb}" -DISPTUNE_BUILD_BENCH=OFF \
+    flags=()
+    [ "${build#*-}" = arm ] && flags=(-DCMAKE_C_FLAGS_MINSIZEREL="-Os -DNDEBUG -marm" -DCMAKE_CXX_FLAGS_MINSIZEREL="-Os -DNDEBUG -marm")
+    cmake -S "$top" -B "$dir/armel-$build" "${common[@]}" "${flags[@]}" \
+        -DCMAKE_BUILD_TYPE="${build%-arm}" -DISPTUNE_BUILD_BENCH=OFF \
         -DCMAKE_TOOLCHAIN_FILE="$top/cmake/armel-toolchain.cmake" >/dev/null
     cmake --build "$dir/armel-$build" -j "$jobs" --target isptune >/dev/null
     arm-linux-gnueabi-strip -o "$dir/libisptune-$build.so" "$dir/armel-$build/isp/libisptune.so"

@@ -33,10 +33,14 @@ RATIO_TARGET = 20
 UNREPEATABLE_TOTALS = {'unchanged-pass'}
 SIZE_LIMIT = 65536
 
-BUILD_NAMES = {
+NATIVE_BUILD_NAMES = {
     'MinSizeRel': 'MinSizeRel (-Os)',
     'Release': 'Release (-O2)',
-    'MinSizeRel-thumb': 'MinSizeRel, Thumb (-Os -mthumb)',
+}
+BUILD_NAMES = {
+    'MinSizeRel': 'MinSizeRel (-Os, Thumb: the shipped build)',
+    'Release': 'Release (-O2, Thumb)',
+    'MinSizeRel-arm': 'MinSizeRel, ARM code (-Os -marm)',
 }
 
 
@@ -158,7 +162,7 @@ def block(out, build_dir, build_type, armel_builds):
     compiler = subprocess.run(['c++', '-dumpfullversion'], capture_output=True, text=True).stdout.strip()
     valgrind = subprocess.run(['valgrind', '--version'], capture_output=True, text=True).stdout.strip()
     lines = [BEGIN, '',
-             f'{platform.machine()} host, GCC {compiler}, {valgrind}; native build {BUILD_NAMES.get(build_type, build_type)}.',
+             f'{platform.machine()} host, GCC {compiler}, {valgrind}; native build {NATIVE_BUILD_NAMES.get(build_type, build_type)}.',
              'Instructions per operation:', '',
              '| scenario | own (libisptune.so; the form alone) | total | target |', '|---|---:|---:|---|']
     for name in SCENARIOS:
