@@ -8,6 +8,7 @@
 #   fuzz        the boardprobe file fuzzer: saved inputs replayed, then a bounded run
 #   install     cmake --install into a temporary prefix, a C host built through pkg-config
 #   stack       worst-case stack of every exported operation (fails above the limit)
+#   browser     isptune-sim's report pages in headless Chromium, its SVGs through librsvg
 #
 # Prints one line per stage (PASS/FAIL and its time) and exits non-zero when
 # any stage fails. Installs missing Debian packages first (apt-get, as root).
@@ -28,7 +29,7 @@ logs=$out/logs
 jobs=$(nproc)
 fuzz_seconds=${ISPTUNE_FUZZ_SECONDS:-60}
 stack_limit=${ISPTUNE_STACK_LIMIT:-8192}
-all_stages=(native asan-ubsan tsan armel fuzz install stack)
+all_stages=(native asan-ubsan tsan armel fuzz install stack browser)
 stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=("${all_stages[@]}")
 
@@ -114,6 +115,10 @@ stage_stack() {
     ISPTUNE_STACK_BUILD="$out/stack" "$top/scripts/stack-report.sh" --limit "$stack_limit"
 }
 
+stage_browser() {
+    "$top/tests/sim/browser-test.sh" "$out/browser"
+}
+
 declare -a summary
 failed=0
 for stage in "${stages[@]}"; do
@@ -135,7 +140,7 @@ for stage in "${stages[@]}"; do
     fi
     took=$(($(date +%s) - start))
     # The closing lines of the stage's test runner, when it has one.
-    detail=$(grep -E '^[0-9]+% tests passed|^run_fuzz.sh: no crash|^install-test: |^stack-report: ' "$log" | tail -n 1)
+    detail=$(grep -E '^[0-9]+% tests passed|^run_fuzz.sh: no crash|^install-test: |^stack-report: |^browser_check: [0-9]' "$log" | tail -n 1)
     line=$(printf '%-11s %s %5ds  %s' "$stage" "$verdict" "$took" "$detail")
     summary+=("$line")
     echo "$line"
