@@ -199,10 +199,16 @@ int run_compare(const Scene &scene, const CompareOptions &options, Outputs &outp
         std::printf("# different: %d refresh%s differ, %zu field difference%s in all\n", refreshes_differing,
                     refreshes_differing == 1 ? "" : "es", diffs.size(), diffs.size() == 1 ? "" : "s");
 
+    // The differing refreshes marked on the candidate's row of the plot.
+    RunResult marked = *candidate;
+    for (const Difference &d : diffs)
+        if (marked.marks.empty() || marked.marks.back().kind != Mark::kDiffers ||
+            marked.marks.back().time_us != d.time_us)
+            marked.marks.push_back({d.time_us, Mark::kDiffers, d.record + " " + d.field});
     const std::string title = "compare " + file_name(scene.path);
-    outputs.put(options.svg, timeline_svg({&*baseline, &*candidate}, title));
+    outputs.put(options.svg, timeline_svg({&*baseline, &marked}, title));
     if (outputs.wanted(options.html))
-        outputs.put(options.html, compare_page(*baseline, *candidate, diffs));
+        outputs.put(options.html, compare_page(*baseline, marked, diffs));
     std::string error;
     if (!flush_checked(stdout, "standard output", error))
         return complain(error);

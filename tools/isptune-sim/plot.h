@@ -12,6 +12,7 @@ constexpr const char *kNightInk = "#2463b4";
 constexpr const char *kTroubleInk = "#d62828";
 constexpr const char *kRefreshTroubleInk = "#7b1010";
 constexpr const char *kFaultPlanInk = "#e69b00";
+constexpr const char *kDiffersInk = "#7048e8";
 
 std::string escaped(const std::string &text);  // XML text and attribute values
 std::string number(double v);

@@ -40,9 +40,10 @@ struct ModeSpan {
 };
 
 // Trouble on the timeline: an SDK call the library reported failed, a
-// refresh call of the thread that failed, a fault plan the scene set.
+// refresh call of the thread that failed, a fault plan the scene set; and
+// for compare, a refresh whose records differ between the builds.
 struct Mark {
-    enum Kind { kFailedCall, kFailedRefresh, kFaultPlan };
+    enum Kind { kFailedCall, kFailedRefresh, kFaultPlan, kDiffers };
     long long time_us = 0;
     int kind = kFailedCall;
     std::string text;

@@ -27,6 +27,7 @@ constexpr MarkStyle kMarkStyles[] = {
     {kTroubleInk, "SDK call failed", "M-4,-5 L4,-5 L0,3 Z"},
     {kRefreshTroubleInk, "refresh call failed", "M-3.5,-3.5 h7 v7 h-7 Z"},
     {kFaultPlanInk, "fault plan set", "M-1,4 V-6 L5,-3.5 L-1,-1"},
+    {kDiffersInk, "records differ", "M0,-5 L5,0 L0,5 L-5,0 Z"},
 };
 
 std::string shape(const MarkStyle &style, double x, double y)
@@ -66,7 +67,7 @@ void trouble(std::string &svg, const RunResult &run, double y, double bottom, co
     for (const Mark &m : run.marks) {
         const MarkStyle &style = kMarkStyles[m.kind];
         const double x = scale.px(static_cast<double>(m.time_us) / 1e6);
-        if (m.kind != Mark::kFaultPlan)
+        if (m.kind == Mark::kFailedCall || m.kind == Mark::kFailedRefresh || m.kind == Mark::kDiffers)
             svg += line(x, y + 8, x, bottom, style.ink, 0.8, " stroke-opacity=\"0.35\"");
         svg += "<g><title>" + escaped(clock_label(static_cast<double>(m.time_us) / 1e6, 0) + " " + m.text) +
                "</title>" + shape(style, x, y + 10 + 9 * row) + "</g>\n";
@@ -75,33 +76,41 @@ void trouble(std::string &svg, const RunResult &run, double y, double bottom, co
 
 std::string counts_of(const RunResult &run)
 {
-    int n[3] = {0, 0, 0};
+    int n[std::size(kMarkStyles)] = {};
     for (const Mark &m : run.marks)
         ++n[m.kind];
-    if (n[0] + n[1] == 0)
-        return "no SDK failures";
-    return std::to_string(n[0]) + " failed SDK call" + (n[0] == 1 ? "" : "s") + ", " + std::to_string(n[1]) +
-           " failed refresh call" + (n[1] == 1 ? "" : "s");
+    const auto plural = [](int count, const char *what) {
+        return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+    };
+    std::string s = n[Mark::kFailedCall] + n[Mark::kFailedRefresh] == 0
+                        ? "no SDK failures"
+                        : plural(n[Mark::kFailedCall], "failed SDK call") + ", " +
+                              plural(n[Mark::kFailedRefresh], "failed refresh call");
+    if (n[Mark::kDiffers] > 0)
+        s += ", records differ at " + plural(n[Mark::kDiffers], "time");
+    return s;
 }
 
 void legend(std::string &svg, const std::vector<const RunResult *> &runs)
 {
     double x = kLeft;
-    const double y = 62;
+    const double y = 60;
     svg += "<rect x=\"" + number(x) + "\" y=\"" + number(y - 9) + "\" width=\"14\" height=\"10\" fill=\"#dde6f5\" "
            "stroke=\"#999\"/>\n";
     svg += text(x + 18, y, "", "night mode");
     x += 100;
-    for (const MarkStyle &style : kMarkStyles) {
-        svg += shape(style, x + 4, y - 4);
-        svg += text(x + 14, y, "", style.what);
-        x += 150;
+    // The differences between builds only where two runs are drawn.
+    for (size_t k = 0; k < std::size(kMarkStyles) - (runs.size() > 1 ? 0 : 1); ++k) {
+        svg += shape(kMarkStyles[k], x + 4, y - 4);
+        svg += text(x + 14, y, "", kMarkStyles[k].what);
+        x += 130;
     }
     if (runs.size() > 1) {
-        svg += line(x, y - 4, x + 26, y - 4, "#444", 1.6);
-        svg += text(x + 30, y, "", "baseline " + runs[0]->library);
-        svg += line(x + 240, y - 4, x + 266, y - 4, "#444", 1.6, " stroke-dasharray=\"5 3\"");
-        svg += text(x + 270, y, "", "candidate " + runs[1]->library);
+        const double y2 = y + 15;
+        svg += line(kLeft, y2 - 4, kLeft + 26, y2 - 4, "#444", 1.6);
+        svg += text(kLeft + 30, y2, "", "baseline " + runs[0]->library);
+        svg += line(kLeft + 400, y2 - 4, kLeft + 426, y2 - 4, "#444", 1.6, " stroke-dasharray=\"5 3\"");
+        svg += text(kLeft + 430, y2, "", "candidate " + runs[1]->library);
     }
 }
 
