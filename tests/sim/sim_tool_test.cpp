@@ -247,6 +247,7 @@ TEST(BadInput, OneLineAndStatusTwoBeforeAnythingRuns)
         {{"run", dir.file("two\nlines.scene")}, "two\\nlines.scene: cannot read scene file: No such file"},
         {{"run", scene("sixty.scene", "0:60 start\n")}, "sixty.scene:1: bad time '0:60'"},
         {{"compare", good, "--baseline", "a.so"}, "--candidate"},
+        {{"--lib", "x.so", "compare", good, "--baseline", "a.so", "--candidate", "b.so"}, "--lib does not apply"},
         {{"refresh", "--mode", "night", "--gain", "3000"}, "3000"},
         {{"refresh", "--mode", "night", "--gain", "3", "--byte", "nosuch=1"}, "unknown byte name 'nosuch'"},
         {{"refresh", "--mode", "night", "--gain", "3", "--byte", "wdr_level=999"}, "out of range"},

@@ -163,6 +163,8 @@ int main(int argc, char **argv)
     std::string error;
     if (*run || *compare) {
         CLI::App *sub = *run ? run : compare;
+        if (*compare && app.count("--lib") > 0)
+            return sim::complain("--lib does not apply to compare: it loads --baseline and --candidate");
         if (!sim::parse_scene(scene_path, scene, error))
             return sim::complain(error);
         if (sub->count("--fields") > 0 && sub->count("--svg") == 0 && sub->count("--html") == 0)

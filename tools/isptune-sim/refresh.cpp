@@ -37,9 +37,9 @@ void print_failures(FILE *out, const Observed &o, bool verbose)
 {
     for (const std::string &line : o.output_lines())
         if (verbose || mentions_failure(line))
-            std::fprintf(out, "out: %s\n", line.c_str());
+            std::fprintf(out, "out: %s\n", printable(line).c_str());
     for (const std::string &line : o.log)
-        std::fprintf(out, "log: %s\n", line.c_str());
+        std::fprintf(out, "log: %s\n", printable(line).c_str());
 }
 
 }  // namespace

@@ -40,11 +40,11 @@ void OutputSplit::quiet()
     close(null_fd);
 }
 
-std::string OutputSplit::everything() const
+std::string OutputSplit::read_from(long long at) const
 {
     std::string text;
     char buffer[8192];
-    for (long long at = 0;;) {
+    for (;;) {
         const ssize_t n = pread(capture_fd_, buffer, sizeof buffer, at);
         if (n <= 0)
             break;
@@ -54,18 +54,17 @@ std::string OutputSplit::everything() const
     return text;
 }
 
+std::string OutputSplit::everything() const
+{
+    std::fflush(stdout);
+    return read_from(0);
+}
+
 std::string OutputSplit::take()
 {
     std::fflush(stdout);
-    std::string text;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = pread(capture_fd_, buffer, sizeof buffer, read_pos_);
-        if (n <= 0)
-            break;
-        text.append(buffer, static_cast<size_t>(n));
-        read_pos_ += n;
-    }
+    std::string text = read_from(read_pos_);
+    read_pos_ += static_cast<long long>(text.size());
     return text;
 }
 

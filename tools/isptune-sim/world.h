@@ -31,6 +31,7 @@ public:
     void quiet();
 
 private:
+    std::string read_from(long long at) const;
     FILE *out_ = stdout;
     int capture_fd_ = -1;
     long long read_pos_ = 0;
