@@ -38,7 +38,7 @@ std::set<std::string> names_in(const std::string &folder)
 void expect_one_line(const ToolRun &r, const std::string &says)
 {
     EXPECT_EQ(r.status, 2) << r.err;
-    const auto lines = lines_of(r.err);
+    const auto lines = trouble_lines(r.err);
     ASSERT_EQ(lines.size(), 1u) << r.err;
     EXPECT_EQ(lines[0].rfind("isptune-sim: ", 0), 0u) << r.err;
     EXPECT_NE(lines[0].find(says), std::string::npos) << r.err;

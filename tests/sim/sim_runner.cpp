@@ -31,6 +31,16 @@ std::vector<std::string> lines_of(const std::string &text)
     return lines;
 }
 
+std::vector<std::string> trouble_lines(const std::string &err)
+{
+    std::vector<std::string> lines;
+    for (const std::string &line : lines_of(err))
+        if (line.find("waiting for another isptune-sim run") == std::string::npos &&
+            line.find("/tmp/FramerateAdjust existed") == std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+
 TempDir::TempDir()
 {
     char name[] = "/tmp/isptune-sim-test-XXXXXX";

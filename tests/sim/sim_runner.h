@@ -15,6 +15,9 @@ struct ToolRun {
 
 std::string slurp(const std::string &path);
 std::vector<std::string> lines_of(const std::string &text);
+// Standard error's lines less the notes of a run that had to share the
+// machine-wide marker (waiting for another run, a marker moved aside).
+std::vector<std::string> trouble_lines(const std::string &err);
 
 class TempDir {
 public:
