@@ -7,6 +7,7 @@ ISPTUNE_PACKAGES=(
     g++-arm-linux-gnueabi qemu-user
     clang libclang-rt-14-dev valgrind
     libcli11-dev nlohmann-json3-dev
+    chromium librsvg2-bin
 )
 
 package_installed() {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The library at work on a desk: builds isptune and isptune-sim from scratch
-# and runs the example scenes. The dusk-to-night scene's timeline is printed
-# and written with its plot and final SDK state to out/; the other scenes'
-# timelines and plots go to out/ as well, with the page of tuning curves.
+# and runs the example scenes. The dusk-to-night scene's timeline is printed;
+# every scene's timeline, plot, final SDK state and report page go to out/,
+# with the page of tuning curves and out/index.html linking them all.
 #
 #   scripts/main-job.sh [SCENE ...]     default: the three example scenes
 #
@@ -44,16 +44,76 @@ else
 fi
 
 mkdir -p "$out"
+
+# Every file lands whole or not at all: written beside its target, renamed
+# in on success (isptune-sim does the same for its own outputs).
+temporaries=()
+trap 'rm -f "${temporaries[@]}"' EXIT
+# into TARGET COMMAND...: COMMAND's standard output becomes TARGET.
+into() {
+  local target=$1 tmp
+  shift
+  tmp=$(mktemp "$target.XXXXXX")
+  temporaries+=("$tmp")
+  "$@" >"$tmp"
+  chmod 0644 "$tmp"
+  mv -f "$tmp" "$target"
+}
+html_escape() { sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g'; }
+
+names=()
 first=1
 for scene in "${scenes[@]}"; do
   name=$(basename "$scene" .scene)
+  outputs=(--svg "$out/$name.svg" --json "$out/$name.json" --html "$out/$name.html")
+  into "$out/$name.txt" "$sim" run "$scene" "${outputs[@]}"
   if ((first)); then
-    "$sim" run "$scene" --svg "$out/$name.svg" --json "$out/$name.json" | tee "$out/$name.txt"
+    cat "$out/$name.txt"
     first=0
-  else
-    "$sim" run "$scene" --svg "$out/$name.svg" --json "$out/$name.json" >"$out/$name.txt"
   fi
-  echo "main-job: $name: timeline $out/$name.txt, plot $out/$name.svg, final state $out/$name.json"
+  names+=("$name")
+  echo "main-job: $name: report $out/$name.html, timeline $out/$name.txt, plot $out/$name.svg, final state $out/$name.json"
 done
-"$sim" curves --svg "$out/curves.svg" >"$out/curves.txt"
+into "$out/curves.txt" "$sim" curves --svg "$out/curves.svg"
 echo "main-job: tuning curves of both modes: $out/curves.svg"
+
+# out/index.html: one page linking everything above, with the plots.
+index_page() {
+  cat <<'HEAD'
+<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<title>isptune-sim: the library at work on a desk</title>
+<link rel="icon" href="data:,">
+<style>
+body{font-family:sans-serif;font-size:14px;max-width:1180px;margin:0 auto;padding:0 16px 40px;color:#222}
+img{display:block;max-width:100%;height:auto;border:1px solid #ddd;margin:8px 0}
+pre{white-space:pre-wrap;overflow-wrap:anywhere;background:#fde2e2;color:#7b1010;padding:6px}
+</style>
+</head>
+<body>
+<h1>isptune-sim: the library at work on a desk</h1>
+HEAD
+  local name failures
+  for name in "${names[@]}"; do
+    echo "<h2>$name</h2>"
+    echo "<p><a href=\"$name.html\">report page</a> · <a href=\"$name.txt\">timeline</a> ·" \
+      "<a href=\"$name.svg\">plot</a> · <a href=\"$name.json\">final state of every SDK record</a></p>"
+    echo "<img src=\"$name.svg\" alt=\"$name: fields over virtual time\">"
+    failures=$(grep -E '^[0-9:.]+ +! ' "$out/$name.txt" || true)
+    if [ -n "$failures" ]; then
+      echo "<p>$(printf '%s\n' "$failures" | wc -l) failure lines of the library and the thread:</p>"
+      echo "<pre>$(printf '%s\n' "$failures" | html_escape)</pre>"
+    fi
+  done
+  cat <<'TAIL'
+<h2>Tuning curves</h2>
+<p><a href="curves.svg">curves page</a> · <a href="curves.txt">the exported tables checked against the refreshes</a></p>
+<img src="curves.svg" alt="every interpolated table of both modes, and the gamma curves">
+</body>
+</html>
+TAIL
+}
+into "$out/index.html" index_page
+echo "main-job: everything on one page: $out/index.html"

@@ -13,6 +13,7 @@
 #   install     cmake --install into a temporary prefix, a C host built through pkg-config
 #   stack       worst-case stack of every exported operation (fails above the limit)
 #   size        stripped armel library at -Os (fails above its budget)
+#   browser     isptune-sim's report pages in headless Chromium, its SVGs through librsvg
 #
 # Prints one line per stage (PASS/FAIL and its time) and exits non-zero when
 # any stage fails. Installs missing Debian packages first (apt-get, as root).
@@ -33,7 +34,7 @@ logs=$out/logs
 jobs=$(nproc)
 fuzz_seconds=${ISPTUNE_FUZZ_SECONDS:-60}
 stack_limit=${ISPTUNE_STACK_LIMIT:-8192}
-all_stages=(native marker asan-ubsan tsan armel camera fuzz install stack size)
+all_stages=(native marker asan-ubsan tsan armel camera fuzz install stack size browser)
 stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=("${all_stages[@]}")
 
@@ -169,6 +170,15 @@ stage_size() {
     ISPTUNE_SIZE_BUILD="$out/size" "$top/scripts/size-check.sh"
 }
 
+# The main job and compare run the tuning thread, which works on the fixed
+# marker /tmp/FramerateAdjust: they get a /tmp of their own, as the suites do.
+stage_browser() {
+    case "$out/" in
+        /tmp/*) "$top/tests/sim/browser-test.sh" "$out/browser" ;;
+        *) in_private_tmp "$top/tests/sim/browser-test.sh" "$out/browser" ;;
+    esac
+}
+
 declare -a summary
 failed=0
 for stage in "${stages[@]}"; do
@@ -190,7 +200,7 @@ for stage in "${stages[@]}"; do
     fi
     took=$(($(date +%s) - start))
     # The closing lines of the stage's test runner, when it has one.
-    detail=$(grep -E '^[0-9]+% tests passed|^run_fuzz.sh: no crash|^install-test: |^stack-report: |^camera-test: PASS|^marker: |^size: ' "$log" | tail -n 1)
+    detail=$(grep -E '^[0-9]+% tests passed|^run_fuzz.sh: no crash|^install-test: |^stack-report: |^camera-test: PASS|^marker: |^size: |^browser_check: [0-9]' "$log" | tail -n 1)
     line=$(printf '%-11s %s %5ds  %s' "$stage" "$verdict" "$took" "$detail")
     summary+=("$line")
     echo "$line"

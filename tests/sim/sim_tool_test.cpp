@@ -1,99 +1,21 @@
 // isptune-sim as a program: its timelines, state dumps and pages checked
 // against the library's known values, and every kind of bad input.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
-extern char **environ;
+#include "sim_runner.h"
 
 namespace {
 
 using nlohmann::json;
-
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string slurp(const std::string &path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class TempDir {
-public:
-    TempDir()
-    {
-        char name[] = "/tmp/isptune-sim-test-XXXXXX";
-        path_ = mkdtemp(name);
-    }
-    ~TempDir() { std::system(("rm -rf " + path_).c_str()); }
-    const std::string &path() const { return path_; }
-    std::string file(const std::string &name) const { return path_ + "/" + name; }
-    std::string write(const std::string &name, const std::string &text) const
-    {
-        std::ofstream(file(name)) << text;
-        return file(name);
-    }
-
-private:
-    std::string path_;
-};
-
-ToolRun sim(const std::vector<std::string> &args)
-{
-    TempDir dir;
-    // A cross build runs the tool through its emulator (a ;-list: program
-    // and options).
-    std::vector<std::string> argv;
-    std::stringstream emulator(ISPTUNE_SIM_EMULATOR);
-    for (std::string word; std::getline(emulator, word, ';');)
-        if (!word.empty())
-            argv.push_back(word);
-    argv.push_back(ISPTUNE_SIM);
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char *> cargv;
-    for (auto &a : argv)
-        cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, dir.file("out").c_str(), O_WRONLY | O_CREAT, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, dir.file("err").c_str(), O_WRONLY | O_CREAT, 0644);
-    pid_t pid;
-    ToolRun r;
-    if (posix_spawnp(&pid, cargv[0], &actions, nullptr, cargv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    r.out = slurp(dir.file("out"));
-    r.err = slurp(dir.file("err"));
-    return r;
-}
-
-std::vector<std::string> lines_of(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using namespace simtest;
 
 // The timeline's refresh lines as words: time, "refresh", mode, G, L, drc,
 // defog, mesh, black, nr2d, t1, t2, gamma.
@@ -111,89 +33,9 @@ std::vector<std::vector<std::string>> refresh_rows(const std::string &timeline)
     return rows;
 }
 
-std::string scene_path(const char *name) { return std::string(ISPTUNE_SIM_SCENES) + "/" + name; }
-
 unsigned temporal(const json &records, int n)
 {
     return records["VPSS_GRP_NRX_PARAM_S"]["stNRXParam_V2"]["astTemporal"][n]["u16Strength3D"].get<unsigned>() & 0x3ffu;
-}
-
-// Well-formed XML: every tag closed in order, attributes quoted, no stray
-// '<' or '&' in text.
-bool well_formed_xml(const std::string &doc, std::string &why)
-{
-    std::vector<std::string> open;
-    size_t i = 0;
-    bool root_seen = false;
-    while (i < doc.size()) {
-        if (doc[i] != '<') {
-            if (doc[i] == '&') {
-                const size_t semi = doc.find(';', i);
-                if (semi == std::string::npos || semi - i > 8) {
-                    why = "bare & at " + std::to_string(i);
-                    return false;
-                }
-            }
-            if (open.empty() && root_seen && !std::isspace(static_cast<unsigned char>(doc[i]))) {
-                why = "text after the root element";
-                return false;
-            }
-            ++i;
-            continue;
-        }
-        const size_t close = doc.find('>', i);
-        if (close == std::string::npos) {
-            why = "unclosed tag at " + std::to_string(i);
-            return false;
-        }
-        std::string tag = doc.substr(i + 1, close - i - 1);
-        i = close + 1;
-        if (tag.front() == '?' || tag.front() == '!')
-            continue;
-        if (tag.front() == '/') {
-            if (open.empty() || open.back() != tag.substr(1)) {
-                why = "mismatched </" + tag.substr(1) + ">";
-                return false;
-            }
-            open.pop_back();
-            continue;
-        }
-        const bool self_closing = tag.back() == '/';
-        if (self_closing)
-            tag.pop_back();
-        const std::string name = tag.substr(0, tag.find_first_of(" \n\t"));
-        // attributes: name="value" ...
-        size_t a = name.size();
-        while (a < tag.size()) {
-            while (a < tag.size() && std::isspace(static_cast<unsigned char>(tag[a])))
-                ++a;
-            if (a >= tag.size())
-                break;
-            const size_t eq = tag.find('=', a);
-            if (eq == std::string::npos || eq + 1 >= tag.size() || tag[eq + 1] != '"') {
-                why = "unquoted attribute in <" + name + ">";
-                return false;
-            }
-            const size_t end = tag.find('"', eq + 2);
-            if (end == std::string::npos || tag.substr(eq + 2, end - eq - 2).find('<') != std::string::npos) {
-                why = "bad attribute value in <" + name + ">";
-                return false;
-            }
-            a = end + 1;
-        }
-        if (open.empty() && root_seen) {
-            why = "second root element <" + name + ">";
-            return false;
-        }
-        root_seen = true;
-        if (!self_closing)
-            open.push_back(name);
-    }
-    if (!open.empty()) {
-        why = "<" + open.back() + "> never closed";
-        return false;
-    }
-    return root_seen;
 }
 
 // ---------------------------------------------------------------- scenes ---
@@ -383,7 +225,7 @@ TEST(BadInput, OneLineAndStatusTwoBeforeAnythingRuns)
         {{"run", good, "--bogus"}, "--bogus"},
         {{"refresh", "--mode", "dusk", "--gain", "3"}, "dusk"},
         {{"run", dir.file("missing.scene")}, "missing.scene: cannot read scene file"},
-        {{"run", dir.path()}, "cannot read"},
+        {{"run", dir.path()}, "cannot read scene file: Is a directory"},
         {{"run", scene("bad.scene", "# ok\n00:00 start\n00:05 wobble 3\n")}, "bad.scene:3: unknown command 'wobble'"},
         {{"run", scene("time.scene", "00:10 start\n00:05 end\n")}, "time.scene:2: time 00:05 goes backwards"},
         {{"run", scene("clock.scene", "1:75 start\n")}, "clock.scene:1: bad time '1:75'"},
@@ -393,8 +235,19 @@ TEST(BadInput, OneLineAndStatusTwoBeforeAnythingRuns)
         {{"run", scene("fault.scene", "0 fault HI_MPI_ISP_SetNothing\n")}, "unknown SDK call 'HI_MPI_ISP_SetNothing'"},
         {{"run", scene("apply.scene", "0 apply sharpen\n")}, "apply.scene:1: unknown set_ operation 'sharpen'"},
         {{"run", scene("empty.scene", "# nothing\n")}, "empty.scene: scene has no events"},
-        {{"run", good, "--fields", "drc,colour"}, "unknown field name 'colour'"},
-        {{"run", good, "--fields", "ISP_DRC_ATTR_S.stManual.u8Nothing"}, "unknown field name"},
+        {{"run", good, "--svg", dir.file("p.svg"), "--fields", "drc,colour"}, "unknown field name 'colour'"},
+        {{"run", good, "--svg", dir.file("p.svg"), "--fields", "ISP_DRC_ATTR_S.stManual.u8Nothing"},
+         "unknown field name"},
+        {{"run", good, "--fields", "drc"}, "--fields chooses what --svg or --html plots"},
+        {{"run", good, "--library-output", dir.path()}, dir.path() + ": Is a directory"},
+        {{"run", scene("nul.scene", std::string("0 wob\0ble\n", 10))}, "unknown command 'wob\\x00ble'"},
+        {{"run", scene("esc.scene", "0 \x1b[31mred\n")}, "unknown command '\\x1b[31mred'"},
+        {{"run", scene("latin1.scene", "0 caf\xe9\n")}, "unknown command 'caf\\xe9'"},
+        {{"run", scene("utf8.scene", "0 caf\xc3\xa9\n")}, "unknown command 'caf\xc3\xa9'"},
+        {{"run", dir.file("two\nlines.scene")}, "two\\nlines.scene: cannot read scene file: No such file"},
+        {{"run", scene("sixty.scene", "0:60 start\n")}, "sixty.scene:1: bad time '0:60'"},
+        {{"compare", good, "--baseline", "a.so"}, "--candidate"},
+        {{"--lib", "x.so", "compare", good, "--baseline", "a.so", "--candidate", "b.so"}, "--lib does not apply"},
         {{"refresh", "--mode", "night", "--gain", "3000"}, "3000"},
         {{"refresh", "--mode", "night", "--gain", "3", "--byte", "nosuch=1"}, "unknown byte name 'nosuch'"},
         {{"refresh", "--mode", "night", "--gain", "3", "--byte", "wdr_level=999"}, "out of range"},
@@ -427,6 +280,9 @@ TEST(BadInput, NothingIsWrittenWhenTheSceneIsRejected)
 
 TEST(Help, ToolAndEverySubcommandExplainThemselves)
 {
+    const ToolRun version = sim({"--version"});
+    EXPECT_EQ(version.status, 0) << version.err;
+    EXPECT_EQ(version.out.rfind("isptune-sim ", 0), 0u) << version.out;
     const ToolRun top = sim({"--help"});
     EXPECT_EQ(top.status, 0);
     EXPECT_NE(top.out.find("refresh"), std::string::npos);
@@ -434,11 +290,58 @@ TEST(Help, ToolAndEverySubcommandExplainThemselves)
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("fault CALL [code=C]"), std::string::npos) << "the scene grammar";
     EXPECT_NE(run.out.find("sl_drc_strength"), std::string::npos) << "the byte names";
-    for (const auto &[sub, option] : {std::pair{"refresh", "--gain"}, std::pair{"curves", "--svg"}}) {
+    for (const auto &[sub, option] :
+         {std::pair{"refresh", "--gain"}, std::pair{"curves", "--svg"}, std::pair{"compare", "--candidate"}}) {
         const ToolRun r = sim({sub, "--help"});
         EXPECT_EQ(r.status, 0) << sub;
         EXPECT_NE(r.out.find(option), std::string::npos) << sub;
     }
+}
+
+// --------------------------------------------------------------- grammar ---
+
+TEST(Grammar, TimesThatFitTheFormatAreTakenAndOthersRefused)
+{
+    TempDir dir;
+    struct Case {
+        const char *time;
+        const char *end;  // the end line of the timeline, or nullptr: refused
+    };
+    const Case cases[] = {
+        {"59", "00:59.000"},           {"60", "01:00.000"},       {"0:59.999999", "00:59.999"},
+        {"99:00:00", "99:00:00.000"},  {"1:00:00.5", "1:00:00.500"}, {"0:60", nullptr},
+        {"1:60:00", nullptr},          {"1:00:60", nullptr},      {"1.", nullptr},
+        {".5", nullptr},               {"1:2:3:4", nullptr},      {"-1", nullptr},
+        {"1:", nullptr},               {"0:0.1234567", nullptr},
+    };
+    for (const Case &c : cases) {
+        const std::string scene = dir.write("t.scene", std::string("0 mode night\n") + c.time + " end\n");
+        const ToolRun r = sim({"run", scene});
+        if (c.end == nullptr) {
+            EXPECT_EQ(r.status, 2) << c.time;
+            EXPECT_NE(r.err.find("bad time"), std::string::npos) << c.time << ": " << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.status, 0) << c.time << ": " << r.err;
+        EXPECT_NE(r.out.find(std::string("# end ") + c.end + ":"), std::string::npos) << c.time << "\n" << r.out;
+    }
+}
+
+TEST(Grammar, ATotalGainIsSetAsTheNearestSdkGain)
+{
+    // 4.4999 x 1024 = 4607.9: the SDK gain 4608 (4.5), not 4607, and a new
+    // gain step after 4.0, so a refresh.
+    TempDir dir;
+    const std::string scene =
+        dir.write("g.scene", "0 mode colour\n0 start\n11 gain total=4\n12 gain total=4.4999\n12.5 end\n");
+    const ToolRun r = sim({"run", scene, "--json", dir.file("state.json")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> times;
+    for (const auto &row : refresh_rows(r.out))
+        times.push_back(row[0].substr(0, 5));
+    EXPECT_EQ(times, (std::vector<std::string>{"00:10", "00:11", "00:12"})) << r.out;
+    const json state = json::parse(slurp(dir.file("state.json")));
+    EXPECT_EQ(state["records"]["ISP_EXP_INFO_S"]["u32AGain"], 4608);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "isptune_tables.h"
 #endif
 
+#include "messages.h"
 #include "records.h"
 #include "run.h"
 #include "svg.h"
@@ -90,14 +91,12 @@ ModeSweep sweep(Library &lib, Platform &platform, OutputSplit &split, bool night
 
 }  // namespace
 
-int run_curves(Library &lib, FILE *svg, const std::string &library_log)
+int run_curves(Library &lib, Outputs &outputs, Outputs::Handle svg, Outputs::Handle library_log)
 {
     OutputSplit split;
     std::string error;
-    if (!split.begin(library_log, error)) {
-        std::fprintf(stderr, "isptune-sim: %s\n", error.c_str());
-        return 1;
-    }
+    if (!split.begin(error))
+        return complain(error);
     FILE *out = split.out();
     Platform platform;
     platform.reset();
@@ -177,11 +176,16 @@ int run_curves(Library &lib, FILE *svg, const std::string &library_log)
     for (const auto &c : curves.curves())
         names += (names.empty() ? "" : ", ") + c.label();
     std::fprintf(out, "gamma curves: %s\n", names.empty() ? "none written" : names.c_str());
-    const std::string subtitle = "library " + lib.path;
-    write_curves_svg(svg, subtitle, curves.curves(), panels);
+    const std::string subtitle = "library " + short_path(lib.path);
+    outputs.put(svg, curves_svg(subtitle, curves.curves(), panels));
+    outputs.put(library_log, split.everything());
     std::fprintf(out, "wrote %zu charts and %zu gamma curves\n", panels.size(), curves.curves().size());
-    std::fflush(out);
-    return mismatches == 0 ? 0 : 1;
+    if (!flush_checked(out, "standard output", error))
+        return complain(error);
+    // A table that disagrees with what the refreshes write is a fault of the
+    // library, reported after the page is written.
+    const int status = finish_outputs(outputs, 0);
+    return status != 0 ? status : mismatches == 0 ? 0 : kInternalFault;
 }
 
 }  // namespace sim

@@ -7,32 +7,29 @@
 //   run SCENE        plays a scene file with the real tuning thread in
 //                    virtual time and prints a timeline of refreshes, host
 //                    events, frame-rate changes and the marker file
+//   compare SCENE    plays a scene against two builds of the library and
+//                    prints the refreshes whose records differ
 //   refresh          one colour or night refresh from the power-on state
 //   curves           every interpolated table of both modes over gains 1..64
 //                    and the gamma curves, as one SVG page
 //
 // Bad input (unknown subcommand or option, unreadable scene, malformed scene
-// line, unknown name, value out of range) gets one line on standard error
-// and exit status 2, before anything runs.
+// line, unknown name, value out of range, an output that cannot be
+// written) gets one line on standard error and exit status 2, before
+// anything runs.
 #include <CLI/CLI.hpp>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <sstream>
 
 #include "library.h"
+#include "messages.h"
 #include "run.h"
 #include "scene.h"
 
+#ifndef ISPTUNE_VERSION
+#define ISPTUNE_VERSION "unknown"
+#endif
+
 namespace {
-
-constexpr int kBadInput = 2;
-
-int bad_input(const std::string &why)
-{
-    std::fprintf(stderr, "isptune-sim: %s\n", why.c_str());
-    return kBadInput;
-}
 
 std::string with_names(std::string text)
 {
@@ -59,24 +56,26 @@ std::string with_names(std::string text)
     return text;
 }
 
-FILE *open_output(const std::string &path, std::string &error)
+bool parse_fields(const std::string &text, std::vector<sim::Probe> &fields, std::string &error)
 {
-    if (path.empty())
-        return nullptr;
-    FILE *f = std::fopen(path.c_str(), "w");
-    if (f == nullptr)
-        error = "cannot write " + path + ": " + std::strerror(errno);
-    return f;
+    std::stringstream list(text);
+    for (std::string name; std::getline(list, name, ',');) {
+        const auto probe = sim::find_probe(name);
+        if (!probe) {
+            error = "unknown field name '" + name + "' for --fields";
+            return false;
+        }
+        fields.push_back(*probe);
+    }
+    if (fields.empty())
+        error = "--fields names no field";
+    return !fields.empty();
 }
 
-struct OutputFile {
-    FILE *file = nullptr;
-    ~OutputFile()
-    {
-        if (file)
-            std::fclose(file);
-    }
-};
+const char *const kMarkerNote =
+    "\n\nThe library writes the real marker path /tmp/FramerateAdjust. For a run, isptune-sim\n"
+    "moves an existing marker aside and puts it back afterwards, and removes the one the scene\n"
+    "leaves; one run at a time holds it (lock /tmp/isptune-sim.lock, shared by every user).";
 
 }  // namespace
 
@@ -88,24 +87,40 @@ int main(int argc, char **argv)
                  "isptune-sim"};
     app.require_subcommand(1);
     app.fallthrough();
+    app.set_version_flag("--version", std::string("isptune-sim ") + ISPTUNE_VERSION);
     std::string lib_path = sim::default_library_path();
     app.add_option("--lib", lib_path, "libisptune.so to load (default: next to this program)");
-    app.footer("Bad input gets one line on standard error and exit status 2.\n"
+    app.footer("Exit status: 0 done, 1 an internal fault (curves: a table disagrees with its refresh;\n"
+               "compare: the builds differ), 2 bad input or an output that cannot be written (one line\n"
+               "on standard error; every output is replaced only when the whole run succeeded).\n"
                "See 'isptune-sim run --help' for the scene grammar.");
 
-    std::string scene_path, json_path, svg_path, library_log, fields_text = "gain,drc,defog,mesh,t1,t2,fps";
+    std::string scene_path, json_path, svg_path, html_path, library_log, fields_text = "gain,drc,defog,mesh,t1,t2,fps";
     bool verbose = false;
     CLI::App *run = app.add_subcommand("run", "Play a scene file against the library and print its timeline");
     run->add_option("scene", scene_path, "scene file")->required();
     run->add_option("--json", json_path, "write the final state of every SDK record (and the refresh log) here");
     run->add_option("--svg", svg_path, "plot the chosen fields over time into this SVG file");
-    run->add_option("--fields", fields_text, "comma-separated fields for --svg")->capture_default_str();
+    run->add_option("--fields", fields_text, "comma-separated fields for --svg and --html")
+        ->capture_default_str();
+    run->add_option("--html", html_path, "write one report page: plot, refresh log, records at each refresh");
     run->add_option("--library-output", library_log, "keep what the library printed in this file");
     run->add_flag("--verbose", verbose, "show every line the library printed in the timeline");
-    run->footer(with_names(sim::kSceneGrammar) + "\n" + sim::kProbeHelp +
-                "\n\nThe library writes the real marker path /tmp/FramerateAdjust. For a run, isptune-sim\n"
-                "moves an existing marker aside and puts it back afterwards, and removes the one the scene\n"
-                "leaves; one run at a time holds it (lock /tmp/isptune-sim.lock).");
+    run->footer(with_names(sim::kSceneGrammar) + "\n" + sim::kProbeHelp + kMarkerNote);
+
+    sim::CompareOptions compare_options;
+    std::string compare_svg, compare_html;
+    CLI::App *compare = app.add_subcommand(
+        "compare", "Play a scene against two builds of the library in the same virtual time and print the\n"
+                   "refreshes whose SDK records differ (exit 0 the same, 1 different, 2 trouble, as diff)");
+    compare->add_option("scene", scene_path, "scene file")->required();
+    compare->add_option("--baseline", compare_options.baseline, "the library as it was")->required();
+    compare->add_option("--candidate", compare_options.candidate, "the library with the change")->required();
+    compare->add_option("--svg", compare_svg, "plot both builds over time into this SVG file");
+    compare->add_option("--fields", fields_text, "comma-separated fields for --svg and --html")
+        ->capture_default_str();
+    compare->add_option("--html", compare_html, "write one report page: plot, differences, both refresh logs");
+    compare->footer("Each build runs in a process of its own, from the same power-on state and virtual clock.");
 
     std::string mode = "colour";
     int gain = 1;
@@ -130,34 +145,32 @@ int main(int argc, char **argv)
 
     if (argc > 1 && argv[1][0] != '-') {
         const std::string first = argv[1];
-        if (first != "run" && first != "refresh" && first != "curves")
-            return bad_input("unknown subcommand '" + first + "' (run, refresh, curves; see --help)");
+        if (first != "run" && first != "compare" && first != "refresh" && first != "curves")
+            return sim::complain("unknown subcommand '" + first + "' (run, compare, refresh, curves; see --help)");
     }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
         if (e.get_exit_code() == 0)
             return app.exit(e);
-        return bad_input(e.what());
+        return sim::complain(e.what());
     }
 
-    // Check every input before anything runs.
+    // Check every input, and every output path, before anything runs.
     sim::Scene scene;
     sim::RunOptions run_options;
     sim::RefreshOptions refresh_options;
     std::string error;
-    if (*run) {
+    if (*run || *compare) {
+        CLI::App *sub = *run ? run : compare;
+        if (*compare && app.count("--lib") > 0)
+            return sim::complain("--lib does not apply to compare: it loads --baseline and --candidate");
         if (!sim::parse_scene(scene_path, scene, error))
-            return bad_input(error);
-        std::stringstream list(fields_text);
-        for (std::string name; std::getline(list, name, ',');) {
-            const auto probe = sim::find_probe(name);
-            if (!probe)
-                return bad_input("unknown field name '" + name + "' for --fields");
-            run_options.fields.push_back(*probe);
-        }
-        if (run_options.fields.empty())
-            return bad_input("--fields names no field");
+            return sim::complain(error);
+        if (sub->count("--fields") > 0 && sub->count("--svg") == 0 && sub->count("--html") == 0)
+            return sim::complain("--fields chooses what --svg or --html plots; give one of them");
+        if (!parse_fields(fields_text, run_options.fields, error))
+            return sim::complain(error);
     }
     if (*refresh) {
         refresh_options.night = mode == "night";
@@ -166,41 +179,45 @@ int main(int argc, char **argv)
             std::string name = text.substr(0, text.find('='));
             long long value = 0;
             if (sim::find_setting(name) == nullptr)
-                return bad_input("unknown byte name '" + name + "' for --byte");
+                return sim::complain("unknown byte name '" + name + "' for --byte");
             if (!sim::parse_assignment(text, name, value, 0, 255, error))
-                return bad_input(error + " for --byte");
+                return sim::complain(error + " for --byte");
             refresh_options.bytes.emplace_back(sim::find_setting(name)->offset, static_cast<int>(value));
         }
     }
 
+    sim::Outputs outputs;
+    sim::RunFiles run_files;
+    sim::Outputs::Handle curves_file = sim::Outputs::kNone, log_file = outputs.add(library_log);
+    if (*run) {
+        run_files = {outputs.add(json_path), outputs.add(svg_path), outputs.add(html_path),
+                     log_file};
+    } else if (*compare) {
+        compare_options.svg = outputs.add(compare_svg);
+        compare_options.html = outputs.add(compare_html);
+    } else if (*refresh) {
+        refresh_options.json = outputs.add(refresh_json);
+        refresh_options.library_log = log_file;
+    } else {
+        curves_file = outputs.add(curves_svg);
+    }
+    if (!outputs.prepare(error))
+        return sim::complain(error);
+
+    if (*compare) {
+        compare_options.run = run_options;
+        return sim::run_compare(scene, compare_options, outputs);
+    }
     sim::Library lib;
     if (!sim::load_library(lib_path, lib, error))
-        return bad_input(error);
-
-    OutputFile json, svg;
+        return sim::complain(error);
     if (*run) {
-        json.file = open_output(json_path, error);
-        svg.file = open_output(svg_path, error);
-    } else if (*refresh) {
-        json.file = open_output(refresh_json, error);
-    } else {
-        svg.file = open_output(curves_svg, error);
-    }
-    if (!error.empty())
-        return bad_input(error);
-
-    if (*run) {
-        run_options.json = json.file;
-        run_options.svg = svg.file;
-        run_options.library_log = library_log;
         run_options.verbose = verbose;
-        return sim::run_scene(lib, scene, run_options);
+        return sim::run_scene(lib, scene, run_options, outputs, run_files);
     }
     if (*refresh) {
-        refresh_options.json = json.file;
-        refresh_options.library_log = library_log;
         refresh_options.verbose = verbose;
-        return sim::run_refresh(lib, refresh_options);
+        return sim::run_refresh(lib, refresh_options, outputs);
     }
-    return sim::run_curves(lib, svg.file, library_log);
+    return sim::run_curves(lib, outputs, curves_file, log_file);
 }

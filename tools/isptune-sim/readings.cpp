@@ -27,15 +27,28 @@ struct Alias {
     const char *name;
     SIM_SDK_RECORD_E rec;
     const char *path;
+    const char *title;
 };
 
 constexpr Alias kAliases[] = {
-    {"drc", SIM_REC_DRC_ATTR, "stManual.u8Strength"},
-    {"defog", SIM_REC_DEFOG_ATTR, "stManual.u8Strength"},
-    {"mesh", SIM_REC_MESH_SHADING_ATTR, "u16MeshStr"},
-    {"black", SIM_REC_BLACK_LEVEL, "au16BlackLevel[0]"},
-    {"comp", SIM_REC_EXPOSURE_ATTR, "stAuto.u8Compensation"},
-    {"fps", SIM_REC_PUB_ATTR, "f32FrameRate"},
+    {"drc", SIM_REC_DRC_ATTR, "stManual.u8Strength", "DRC strength (0-255)"},
+    {"defog", SIM_REC_DEFOG_ATTR, "stManual.u8Strength", "defog strength (0-255)"},
+    {"mesh", SIM_REC_MESH_SHADING_ATTR, "u16MeshStr", "lens-shading mesh strength (1024 = x1)"},
+    {"black", SIM_REC_BLACK_LEVEL, "au16BlackLevel[0]", "black level, channel 0 (sensor counts)"},
+    {"comp", SIM_REC_EXPOSURE_ATTR, "stAuto.u8Compensation", "exposure compensation (target brightness, 0-255)"},
+    {"fps", SIM_REC_PUB_ATTR, "f32FrameRate", "frame rate (frames per second)"},
+};
+
+struct NrxAlias {
+    const char *name;
+    int index;
+    const char *title;
+};
+
+constexpr NrxAlias kNrxAliases[] = {
+    {"t1", isp::tuning::kNrxTemporal1Strength, "temporal noise reduction 1 strength (0-1023)"},
+    {"t2", isp::tuning::kNrxTemporal2Strength, "temporal noise reduction 2 strength (0-1023)"},
+    {"nr2d", isp::tuning::kNrxGroup4StrengthsA, "2D noise reduction strength, group 4 A"},
 };
 
 std::string underscored(std::string s)
@@ -60,17 +73,14 @@ std::optional<Probe> find_probe(const std::string &name)
     p.label = name;
     if (name == "gain") {
         p.kind = Probe::Kind::kGain;
+        p.title = "integer total gain (x1 = unity)";
         return p;
     }
-    const std::pair<const char *, int> nrx_aliases[] = {
-        {"t1", isp::tuning::kNrxTemporal1Strength},
-        {"t2", isp::tuning::kNrxTemporal2Strength},
-        {"nr2d", isp::tuning::kNrxGroup4StrengthsA},
-    };
-    for (const auto &[alias, index] : nrx_aliases) {
-        if (name == alias) {
+    for (const NrxAlias &a : kNrxAliases) {
+        if (name == a.name) {
             p.kind = Probe::Kind::kNrx;
-            p.nrx = index;
+            p.nrx = a.index;
+            p.title = a.title;
             return p;
         }
     }
@@ -78,6 +88,7 @@ std::optional<Probe> find_probe(const std::string &name)
         if (name == a.name) {
             p.rec = a.rec;
             p.path = a.path;
+            p.title = a.title;
             return p;
         }
     }
@@ -86,6 +97,7 @@ std::optional<Probe> find_probe(const std::string &name)
             if (underscored(nrx_field_name(i)) == name.substr(4)) {
                 p.kind = Probe::Kind::kNrx;
                 p.nrx = i;
+                p.title = "noise reduction: " + nrx_field_name(i) + " (record value)";
                 return p;
             }
         }
@@ -98,6 +110,7 @@ std::optional<Probe> find_probe(const std::string &name)
     p.path = name.substr(dot + 1);
     if (p.rec == SIM_REC_COUNT || !field_at(record_json(p.rec), p.path))
         return std::nullopt;
+    p.title = name + " (record value)";
     return p;
 }
 

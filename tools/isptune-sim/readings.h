@@ -17,6 +17,7 @@ namespace sim {
 
 struct Probe {
     std::string label;
+    std::string title;  // in words, with the unit
     enum class Kind { kGain, kField, kNrx } kind = Kind::kField;
     SIM_SDK_RECORD_E rec = SIM_REC_COUNT;
     std::string path;  // kField: below the record

@@ -2,6 +2,7 @@
 // and every field it wrote.
 #include <cstring>
 
+#include "messages.h"
 #include "records.h"
 #include "run.h"
 #include "world.h"
@@ -36,21 +37,19 @@ void print_failures(FILE *out, const Observed &o, bool verbose)
 {
     for (const std::string &line : o.output_lines())
         if (verbose || mentions_failure(line))
-            std::fprintf(out, "out: %s\n", line.c_str());
+            std::fprintf(out, "out: %s\n", printable(line).c_str());
     for (const std::string &line : o.log)
-        std::fprintf(out, "log: %s\n", line.c_str());
+        std::fprintf(out, "log: %s\n", printable(line).c_str());
 }
 
 }  // namespace
 
-int run_refresh(Library &lib, const RefreshOptions &options)
+int run_refresh(Library &lib, const RefreshOptions &options, Outputs &outputs)
 {
     OutputSplit split;
     std::string error;
-    if (!split.begin(options.library_log, error)) {
-        std::fprintf(stderr, "isptune-sim: %s\n", error.c_str());
-        return 1;
-    }
+    if (!split.begin(error))
+        return complain(error);
     FILE *out = split.out();
     Platform platform;
     platform.reset();
@@ -101,12 +100,11 @@ int run_refresh(Library &lib, const RefreshOptions &options)
             std::fprintf(out, "  %-24s = %s\n", c.path.c_str(), shown(c.after, c.path, curves, options.night).c_str());
     }
     print_failures(out, o, options.verbose);
-    if (options.json) {
-        std::fprintf(options.json, "%s\n", doc.dump(2).c_str());
-        std::fflush(options.json);
-    }
-    std::fflush(out);
-    return 0;
+    outputs.put(options.json, doc.dump(2) + "\n");
+    outputs.put(options.library_log, split.everything());
+    if (!flush_checked(out, "standard output", error))
+        return complain(error);
+    return finish_outputs(outputs, 0);
 }
 
 }  // namespace sim

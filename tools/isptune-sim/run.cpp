@@ -8,6 +8,10 @@
 #include <csignal>
 #include <cstring>
 
+#include <cstdarg>
+
+#include "html.h"
+#include "messages.h"
 #include "records.h"
 #include "svg.h"
 #include "vclock.h"
@@ -38,6 +42,9 @@ int count_of(const std::string &text, const char *needle)
         ++n;
     return n;
 }
+
+// The thread's log line when its refresh call failed.
+constexpr const char *kFailedRefreshCall = "QX_ISP_SetVarParam Failure";
 
 // An interrupted run still stops the thread and puts the marker back.
 volatile std::sig_atomic_t g_interrupted = 0;
@@ -74,6 +81,26 @@ private:
     int shown_ = -1;
 };
 
+std::string formatted(const char *format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatted(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    char buffer[512];
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (n < 0)
+        return {};
+    if (static_cast<size_t>(n) < sizeof buffer)
+        return buffer;
+    std::string big(static_cast<size_t>(n) + 1, '\0');
+    va_start(args, format);
+    std::vsnprintf(big.data(), big.size(), format, args);
+    va_end(args);
+    big.resize(static_cast<size_t>(n));
+    return big;
+}
+
 class SceneRun {
 public:
     SceneRun(Library &lib, const Scene &scene, const RunOptions &options)
@@ -83,7 +110,10 @@ public:
             columns_.push_back(*find_probe(c.probe));
     }
 
-    int play();
+    // Plays the scene; false with a reason when the run cannot begin.
+    bool play(std::string &error);
+    RunResult &result() { return result_; }
+    std::string library_output() const { return split_.everything(); }
 
 private:
     void header();
@@ -95,7 +125,9 @@ private:
     void sample();
     void summary();
     std::string record_names(std::uint32_t mask) const;
-    void write_json();
+    void line(const std::string &text, bool trouble = false, int refresh = -1);
+    void mark(int kind, const std::string &text) { result_.marks.push_back({driver_.now_us(), kind, text}); }
+    void loop();
 
     FILE *out() const { return split_.out(); }
     std::string stamp() const { return format_time(driver_.now_us()); }
@@ -109,44 +141,51 @@ private:
     MarkerGuard marker_;
     CurveBook curves_;
     std::vector<Probe> columns_;
+    RunResult result_;
 
     int mode_ = 0;
     bool first_pass_ = false;
-    long long passes_ = 0;
-    int refreshes_ = 0;
-    int rate_changes_ = 0;
     float fps_ = 30.0f;
-    bool marker_present_ = false;
-    Json refresh_log_ = Json::array();
-    std::vector<Series> series_;
-    std::vector<ModeSpan> modes_;
 };
+
+void SceneRun::line(const std::string &text, bool trouble, int refresh)
+{
+    std::fprintf(out(), "%s\n", text.c_str());
+    result_.timeline.push_back({text, trouble, refresh});
+}
 
 void SceneRun::header()
 {
-    std::fprintf(out(), "# scene %s, %zu events, ends at %s\n", scene_.path.c_str(), scene_.events.size(),
-                 format_time(scene_.end_us).c_str());
+    line(formatted("# scene %s, %zu events, ends at %s", printable(scene_.path).c_str(), scene_.events.size(),
+                   format_time(scene_.end_us).c_str()));
     std::string known;
     for (const auto &c : curves_.curves())
         known += (known.empty() ? "" : ", ") + c.label();
-    std::fprintf(out(), "# library %s; gamma curves known: %s\n", lib_.path.c_str(),
-                 known.empty() ? "none" : known.c_str());
-    std::fprintf(out(), "%-10s %-10s %-7s %4s %2s", "time", "what", "mode", "G", "L");
+    line(formatted("# library %s; gamma curves known: %s", printable(lib_.path).c_str(),
+                   known.empty() ? "none" : known.c_str()));
+    std::string titles = formatted("%-10s %-10s %-7s %4s %2s", "time", "what", "mode", "G", "L");
     for (const Column &c : kColumns)
-        std::fprintf(out(), " %*s", c.width, c.title);
-    std::fprintf(out(), "  gamma\n");
+        titles += formatted(" %*s", c.width, c.title);
+    line(titles + "  gamma");
 }
 
 void SceneRun::report_lines(const Observed &o)
 {
-    for (const std::string &line : o.output_lines()) {
-        if (mentions_failure(line))
-            std::fprintf(out(), "%-10s   ! %s\n", stamp().c_str(), line.c_str());
-        else if (options_.verbose)
-            std::fprintf(out(), "%-10s   out: %s\n", stamp().c_str(), line.c_str());
+    for (const std::string &text : o.output_lines()) {
+        if (mentions_failure(text)) {
+            line(formatted("%-10s   ! %s", stamp().c_str(), printable(text).c_str()), true);
+            mark(Mark::kFailedCall, text);
+        } else if (options_.verbose) {
+            line(formatted("%-10s   out: %s", stamp().c_str(), printable(text).c_str()));
+        }
     }
-    for (const std::string &line : o.log)
-        std::fprintf(out(), "%-10s   %s %s\n", stamp().c_str(), mentions_failure(line) ? "!" : "log:", line.c_str());
+    for (const std::string &text : o.log) {
+        const bool failure = mentions_failure(text);
+        line(formatted("%-10s   %s %s", stamp().c_str(), failure ? "!" : "log:", printable(text).c_str()), failure);
+        // The thread's failed refresh calls are marked once per pass, below.
+        if (failure && text.find(kFailedRefreshCall) == std::string::npos)
+            mark(Mark::kFailedCall, text);
+    }
 }
 
 void SceneRun::host_event(const Event &ev)
@@ -174,7 +213,7 @@ void SceneRun::host_event(const Event &ev)
     case Action::kMode:
         mode_ = ev.value;
         (ev.value == 1 ? lib_.set_param_night : lib_.set_param_day)();
-        modes_.push_back({driver_.now_us(), ev.value});
+        result_.modes.push_back({driver_.now_us(), ev.value});
         break;
     case Action::kApply:
         lib_.dev.get_config();
@@ -183,9 +222,11 @@ void SceneRun::host_event(const Event &ev)
         break;
     case Action::kFault:
         sim_sdk_fail(ev.op.c_str(), ev.code, ev.skip, ev.times);
+        mark(Mark::kFaultPlan, ev.text);
         break;
     case Action::kFaultClear:
         sim_sdk_fail_clear();
+        mark(Mark::kFaultPlan, ev.text);
         break;
     case Action::kRequest:
         __atomic_store_n(lib_.refresh_request, 1, __ATOMIC_SEQ_CST);
@@ -194,13 +235,10 @@ void SceneRun::host_event(const Event &ev)
         break;
     }
     const Observed o = platform_.take(split_);
-    std::fprintf(out(), "%-10s > %s\n", at.c_str(), ev.text.c_str());
+    line(formatted("%-10s > %s", at.c_str(), printable(ev.text).c_str()));
     if (o.set_mask)
-        std::fprintf(out(), "%-10s   wrote %s\n", "", record_names(o.set_mask).c_str());
+        line(formatted("%-10s   wrote %s", "", record_names(o.set_mask).c_str()));
     report_lines(o);
-    if (ev.action == Action::kStart && !driver_.running()) {
-        std::fprintf(stderr, "isptune-sim: the tuning thread did not reach its start-up pause\n");
-    }
 }
 
 std::string SceneRun::record_names(std::uint32_t mask) const
@@ -220,33 +258,44 @@ std::string SceneRun::record_names(std::uint32_t mask) const
 void SceneRun::refresh_line(const Observed &o, int refreshes)
 {
     const Gains g = current_gains();
-    ++refreshes_;
-    std::fprintf(out(), "%-10s %-10s %-7s %4d %2d", stamp().c_str(), refreshes > 1 ? "refresh x" : "refresh",
-                 mode_ == 1 ? "night" : "colour", g.gain, g.level);
-    Json entry = Json::object();
-    entry["time_us"] = driver_.now_us();
-    entry["mode"] = mode_ == 1 ? "night" : "colour";
-    entry["gain"] = g.gain;
-    entry["level"] = g.level;
+    ++result_.refreshes;
+    RefreshEntry entry;
+    entry.time_us = driver_.now_us();
+    entry.mode = mode_ == 1 ? "night" : "colour";
+    entry.gain = g.gain;
+    entry.level = g.level;
+    std::string text = formatted("%-10s %-10s %-7s %4d %2d", stamp().c_str(), refreshes > 1 ? "refresh x" : "refresh",
+                                 entry.mode.c_str(), g.gain, g.level);
     for (size_t i = 0; i < columns_.size(); ++i) {
         const Column &c = kColumns[i];
         if (!o.was_set(c.rec)) {
-            std::fprintf(out(), " %*s", c.width, "-");
+            text += formatted(" %*s", c.width, "-");
             continue;
         }
         const double v = read_probe(columns_[i]);
-        std::fprintf(out(), " %*g", c.width, v);
-        entry[c.title] = v;
+        text += formatted(" %*g", c.width, v);
+        entry.values[c.title] = v;
     }
     if (o.was_set(SIM_REC_GAMMA_ATTR)) {
         const std::string name = curves_.name_of(read_gamma(), mode_ == 1);
-        std::fprintf(out(), "  %s", name.c_str());
-        entry["gamma"] = name;
+        text += "  " + name;
+        entry.values["gamma"] = name;
     } else {
-        std::fprintf(out(), "  -");
+        text += "  -";
     }
-    std::fprintf(out(), "\n");
-    refresh_log_.push_back(entry);
+    for (const std::string &failure : o.output_lines())
+        if (mentions_failure(failure))
+            entry.failures.push_back(failure);
+    for (const std::string &failure : o.log)
+        if (mentions_failure(failure))
+            entry.failures.push_back(failure);
+    for (int rec = 0; rec < SIM_REC_COUNT; ++rec) {
+        const auto id = static_cast<SIM_SDK_RECORD_E>(rec);
+        if (o.was_set(id))
+            entry.written[sim_sdk_record_name(id)] = record_json(id);
+    }
+    result_.refresh_log.push_back(std::move(entry));
+    line(text, false, static_cast<int>(result_.refresh_log.size() - 1));
 }
 
 void SceneRun::framerate_line(const Observed &o)
@@ -257,21 +306,21 @@ void SceneRun::framerate_line(const Observed &o)
     const bool adjusted = o.count("HI_MPI_ISP_GetPubAttr") > 0;
     if (adjusted) {
         if (pub.f32FrameRate != fps_) {
-            ++rate_changes_;
-            std::fprintf(out(), "%-10s %-10s %g -> %g fps, marker %s\n", stamp().c_str(), "framerate", fps_,
-                         pub.f32FrameRate, present ? "present" : "absent");
+            ++result_.rate_changes;
+            line(formatted("%-10s %-10s %g -> %g fps, marker %s", stamp().c_str(), "framerate", fps_,
+                           pub.f32FrameRate, present ? "present" : "absent"));
         } else {
             const char *what = o.was_set(SIM_REC_PUB_ATTR)                 ? "re-set"
                              : o.count("HI_MPI_ISP_SetPubAttr") > 0 ? "stays (set failed)"
                                                                       : "kept";
-            std::fprintf(out(), "%-10s %-10s %g fps %s, marker %s\n", stamp().c_str(), "framerate", pub.f32FrameRate,
-                         what, present ? "present" : "absent");
+            line(formatted("%-10s %-10s %g fps %s, marker %s", stamp().c_str(), "framerate", pub.f32FrameRate, what,
+                           present ? "present" : "absent"));
         }
-    } else if (present != marker_present_) {
-        std::fprintf(out(), "%-10s %-10s %s\n", stamp().c_str(), "marker", present ? "present" : "absent");
+    } else if (present != result_.marker_present) {
+        line(formatted("%-10s %-10s %s", stamp().c_str(), "marker", present ? "present" : "absent"));
     }
     fps_ = pub.f32FrameRate;
-    marker_present_ = present;
+    result_.marker_present = present;
 }
 
 bool SceneRun::pass()
@@ -282,7 +331,7 @@ bool SceneRun::pass()
                      stamp().c_str());
         return false;
     }
-    ++passes_;
+    ++result_.passes;
     Observed o = platform_.take(split_);
     if (first_pass_) {
         // The first step after a start also ran the start-up: the baseline
@@ -291,15 +340,18 @@ bool SceneRun::pass()
         const int loop = o.first("HI_MPI_ISP_QueryExposureInfo");
         const std::uint32_t baseline = o.sets_between(0, loop);
         o.set_mask = o.sets_between(loop, static_cast<int>(o.calls.size()));
-        std::fprintf(out(), "%-10s %-10s wrote %s\n", stamp().c_str(), "baseline", record_names(baseline).c_str());
+        line(formatted("%-10s %-10s wrote %s", stamp().c_str(), "baseline", record_names(baseline).c_str()));
     }
     const int refreshes = count_of(o.output, "-refresh-done-");
     if (refreshes > 0)
         refresh_line(o, refreshes);
     report_lines(o);
-    if (const int retries = count_of(o.log_text(), "QX_ISP_SetVarParam Failure"))
-        std::fprintf(out(), "%-10s   thread: %d failed refresh call%s retried at once, without the pause\n",
-                     stamp().c_str(), retries, retries > 1 ? "s" : "");
+    if (const int retries = count_of(o.log_text(), kFailedRefreshCall)) {
+        line(formatted("%-10s   thread: %d failed refresh call%s retried at once, without the pause", stamp().c_str(),
+                       retries, retries > 1 ? "s" : ""),
+             true);
+        mark(Mark::kFailedRefresh, formatted("%d failed refresh call%s", retries, retries > 1 ? "s" : ""));
+    }
     framerate_line(o);
     if (o.set_mask)
         sample();
@@ -308,10 +360,14 @@ bool SceneRun::pass()
 
 void SceneRun::sample()
 {
+    // Nothing is drawn before the first refresh: until then the records
+    // hold the substitute's power-on zeros, not tuning.
+    if (result_.refreshes == 0)
+        return;
     const double t = static_cast<double>(driver_.now_us()) / 1e6;
     for (size_t i = 0; i < options_.fields.size(); ++i) {
         const double v = read_probe(options_.fields[i]);
-        auto &points = series_[i].points;
+        auto &points = result_.series[i].points;
         if (points.empty() || points.back().second != v || points.back().first != t)
             points.emplace_back(t, v);
     }
@@ -319,108 +375,154 @@ void SceneRun::sample()
 
 void SceneRun::summary()
 {
-    std::fprintf(out(), "# end %s: %lld passes, %d refreshes, %d frame-rate changes, marker %s\n",
-                 stamp().c_str(), passes_, refreshes_, rate_changes_, marker_present_ ? "present" : "absent");
+    line(formatted("# end %s: %lld passes, %d refreshes, %d frame-rate changes, marker %s", stamp().c_str(),
+                   result_.passes, result_.refreshes, result_.rate_changes,
+                   result_.marker_present ? "present" : "absent"));
     char osd[ISPTUNE_OSD_SLOT_SIZE] = {};
     if (lib_.get_debug_info(osd, 0) == 0 && osd[0] != '\0') {
-        std::string line(osd, strnlen(osd, sizeof osd));
-        while (!line.empty() && line.back() == '\n')
-            line.pop_back();
-        std::fprintf(out(), "# osd: %s\n", line.c_str());
+        std::string text(osd, strnlen(osd, sizeof osd));
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        line("# osd: " + printable(text));
     }
     platform_.take(split_);
 }
 
-void SceneRun::write_json()
+void SceneRun::loop()
 {
-    Json doc = Json::object();
-    doc["scene"] = scene_.path;
-    doc["end_us"] = driver_.now_us();
-    doc["passes"] = passes_;
-    doc["refreshes"] = refreshes_;
-    doc["frame_rate_changes"] = rate_changes_;
-    doc["marker_present"] = marker_present_;
-    doc["refresh_log"] = refresh_log_;
-    doc["records"] = all_records_json();
-    std::fprintf(options_.json, "%s\n", doc.dump(2).c_str());
-    std::fflush(options_.json);
+    int &status = result_.status;
+    Progress progress(scene_.end_us);
+    for (const Event &ev : scene_.events) {
+        if (!driver_.running())
+            driver_.advance_to(ev.time_us);
+        while (driver_.running() && driver_.now_us() < ev.time_us && status == 0) {
+            if (!pass())
+                status = kInternalFault;
+            else if (g_interrupted)
+                status = 130;
+            progress.show(driver_.now_us());
+        }
+        if (status != 0)
+            break;
+        host_event(ev);
+        if (ev.action == Action::kStart && !driver_.running()) {
+            std::fprintf(stderr, "isptune-sim: the tuning thread did not reach its start-up pause\n");
+            status = kInternalFault;
+            break;
+        }
+        sample();
+    }
+    if (status == kInternalFault) {
+        sim_sdk_fail_clear();
+        vclock_set_stepping(0);
+    }
+    if (driver_.running())
+        driver_.stop();
 }
 
-int SceneRun::play()
+bool SceneRun::play(std::string &error)
 {
-    std::string error;
     std::signal(SIGINT, on_interrupt);
     std::signal(SIGTERM, on_interrupt);
-    if (!split_.begin(options_.library_log, error) || !marker_.acquire(stderr, error)) {
-        std::fprintf(stderr, "isptune-sim: %s\n", error.c_str());
-        return 1;
-    }
+    if (!split_.begin(error) || !marker_.acquire(stderr, error))
+        return false;
+    if (options_.quiet)
+        split_.quiet();
+    result_.scene = file_name(scene_.path);
+    result_.library = short_path(lib_.path);
     platform_.reset();
     vclock_reset();
     vclock_set_virtual(1);
     curves_.learn(lib_);
-    marker_present_ = MarkerGuard::present();
+    result_.marker_present = MarkerGuard::present();
     for (const Probe &p : options_.fields)
-        series_.push_back({p.label, {}});
-    modes_.push_back({0, 0});
+        result_.series.push_back({p.label, p.title, {}});
+    result_.modes.push_back({0, 0});
     header();
-    sample();
 
     const auto wall_start = std::chrono::steady_clock::now();
-    int status = 0;
-    {
-        Progress progress(scene_.end_us);
-        for (const Event &ev : scene_.events) {
-            if (!driver_.running())
-                driver_.advance_to(ev.time_us);
-            while (driver_.running() && driver_.now_us() < ev.time_us && status == 0) {
-                if (!pass())
-                    status = 1;
-                else if (g_interrupted)
-                    status = 130;
-                progress.show(driver_.now_us());
-            }
-            if (status != 0)
-                break;
-            host_event(ev);
-            if (ev.action == Action::kStart && !driver_.running()) {
-                status = 1;
-                break;
-            }
-            sample();
-        }
-        if (status == 1) {
-            sim_sdk_fail_clear();
-            vclock_set_stepping(0);
-        }
-        if (driver_.running())
-            driver_.stop();
-    }
-    if (status == 130)
+    loop();
+    if (result_.status == 130)
         std::fprintf(stderr, "isptune-sim: interrupted at %s\n", stamp().c_str());
     platform_.take(split_);
-    marker_present_ = MarkerGuard::present();
+    result_.marker_present = MarkerGuard::present();
     summary();
-    std::fflush(out());
+    result_.end_us = driver_.now_us();
+    result_.final_records = all_records_json();
+    sample();
+    // On a terminal only: elsewhere, standard error holds trouble alone.
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
-    std::fprintf(stderr, "isptune-sim: %s of virtual time in %.2f s\n", format_time(driver_.now_us()).c_str(), wall);
-    if (options_.json)
-        write_json();
-    if (options_.svg) {
-        sample();
-        write_timeline_svg(options_.svg, scene_.path, series_, modes_, static_cast<double>(driver_.now_us()) / 1e6);
-    }
-    std::fflush(out());
+    if (isatty(STDERR_FILENO))
+        std::fprintf(stderr, "isptune-sim: %s of virtual time in %.2f s\n", format_time(driver_.now_us()).c_str(),
+                     wall);
     marker_.release();
-    return status;
+    std::string write_error;
+    if (result_.status == 0 && !flush_checked(out(), "standard output", write_error))
+        result_.status = complain(write_error);
+    return true;
+}
+
+std::string state_json(const RunResult &r)
+{
+    Json doc = Json::object();
+    doc["scene"] = r.scene;
+    doc["end_us"] = r.end_us;
+    doc["passes"] = r.passes;
+    doc["refreshes"] = r.refreshes;
+    doc["frame_rate_changes"] = r.rate_changes;
+    doc["marker_present"] = r.marker_present;
+    Json log = Json::array();
+    for (const RefreshEntry &e : r.refresh_log) {
+        Json entry = {{"time_us", e.time_us}, {"mode", e.mode}, {"gain", e.gain}, {"level", e.level}};
+        entry.update(e.values);
+        if (!e.failures.empty())
+            entry["failures"] = e.failures;
+        log.push_back(entry);
+    }
+    doc["refresh_log"] = log;
+    doc["records"] = r.final_records;
+    return doc.dump(2) + "\n";
 }
 
 }  // namespace
 
-int run_scene(Library &lib, const Scene &scene, const RunOptions &options)
+RunResult play_scene(Library &lib, const Scene &scene, const RunOptions &options, std::string &library_output)
 {
     SceneRun run(lib, scene, options);
-    return run.play();
+    std::string error;
+    if (!run.play(error)) {
+        complain(error);
+        run.result().status = kTrouble;
+        return run.result();
+    }
+    library_output = run.library_output();
+    return run.result();
+}
+
+int run_scene(Library &lib, const Scene &scene, const RunOptions &options, Outputs &outputs, const RunFiles &files)
+{
+    std::string library_output;
+    const RunResult r = play_scene(lib, scene, options, library_output);
+    if (r.status != 0)
+        return r.status;
+    outputs.put(files.library_log, library_output);
+    if (outputs.wanted(files.json))
+        outputs.put(files.json, state_json(r));
+    if (outputs.wanted(files.svg))
+        outputs.put(files.svg, timeline_svg({&r}, r.scene));
+    if (outputs.wanted(files.html))
+        outputs.put(files.html, run_page(r));
+    return finish_outputs(outputs, 0);
+}
+
+int finish_outputs(Outputs &outputs, int status)
+{
+    if (status != 0)
+        return status;
+    std::string error;
+    if (!outputs.commit(error))
+        return complain(error);
+    return 0;
 }
 
 }  // namespace sim

@@ -1,36 +1,58 @@
-// The three subcommands. Each returns the process exit status; input was
-// checked before they are called, and output files are already open.
+// The three subcommands and compare. Each returns the process exit status;
+// input was checked before they are called, and every output path has its
+// temporary file already (see Outputs).
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "library.h"
+#include "output_file.h"
 #include "readings.h"
+#include "run_result.h"
 #include "scene.h"
 
 namespace sim {
 
 struct RunOptions {
-    FILE *json = nullptr;
-    FILE *svg = nullptr;
     std::vector<Probe> fields;
-    std::string library_log;
     bool verbose = false;
+    bool quiet = false;  // no timeline on standard output
 };
-int run_scene(Library &lib, const Scene &scene, const RunOptions &options);
+
+// Plays the scene against a loaded library; result.status is the exit
+// status (0, 1 for an internal fault, 2 for trouble, 130 interrupted).
+// `library_output` receives everything the library printed.
+RunResult play_scene(Library &lib, const Scene &scene, const RunOptions &options, std::string &library_output);
+
+struct RunFiles {
+    Outputs::Handle json = Outputs::kNone, svg = Outputs::kNone, html = Outputs::kNone,
+                    library_log = Outputs::kNone;
+};
+int run_scene(Library &lib, const Scene &scene, const RunOptions &options, Outputs &outputs, const RunFiles &files);
 
 struct RefreshOptions {
     bool night = false;
     int gain = 1;
     std::vector<std::pair<int, int>> bytes;  // (offset, value)
-    FILE *json = nullptr;
-    std::string library_log;
     bool verbose = false;
+    Outputs::Handle json = Outputs::kNone, library_log = Outputs::kNone;
 };
-int run_refresh(Library &lib, const RefreshOptions &options);
+int run_refresh(Library &lib, const RefreshOptions &options, Outputs &outputs);
 
-int run_curves(Library &lib, FILE *svg, const std::string &library_log);
+int run_curves(Library &lib, Outputs &outputs, Outputs::Handle svg, Outputs::Handle library_log);
+
+struct CompareOptions {
+    std::string baseline, candidate;  // library paths
+    RunOptions run;
+    Outputs::Handle svg = Outputs::kNone, html = Outputs::kNone;
+};
+// Exit status as diff's: 0 the same, 1 different, 2 trouble.
+int run_compare(const Scene &scene, const CompareOptions &options, Outputs &outputs);
+
+// After a run that ended with `status` 0: commits every output; a failure
+// is one line on standard error and kTrouble. Any other status is returned
+// as it is, and nothing is renamed into place.
+int finish_outputs(Outputs &outputs, int status);
 
 }  // namespace sim

@@ -1,11 +1,14 @@
 #include "scene.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "media_sdk_sim.h"
@@ -77,7 +80,6 @@ constexpr ApplyOp kApplyOps[] = {
 };
 
 constexpr long long kSecond = 1000000;
-constexpr long long kMaxSceneUs = 24 * 3600 * kSecond;
 constexpr double kGainLimit = 2048.0;  // gain levels 0..10: every table has an upper entry
 
 template <typename T, size_t N>
@@ -139,7 +141,7 @@ bool parse_time(const std::string &text, long long &us)
         us += (c - '0') * scale;
         scale /= 10;
     }
-    return us <= kMaxSceneUs;
+    return true;
 }
 
 std::vector<std::string> words_of(const std::string &text)
@@ -381,13 +383,39 @@ bool parse_assignment(const std::string &text, std::string &name, long long &val
     return true;
 }
 
+namespace {
+
+bool read_file(const std::string &path, std::string &text, std::string &error)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    int err = fd < 0 ? errno : fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    char buffer[65536];
+    while (err == 0) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            err = errno;
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    if (fd >= 0)
+        close(fd);
+    if (err != 0)
+        error = path + ": cannot read scene file: " + std::strerror(err);
+    return err == 0;
+}
+
+}  // namespace
+
 bool parse_scene(const std::string &path, Scene &scene, std::string &error)
 {
-    std::ifstream in(path);
-    if (!in) {
-        error = path + ": cannot read scene file: " + std::strerror(errno);
+    std::string contents;
+    if (!read_file(path, contents, error))
         return false;
-    }
+    std::istringstream in(contents);
     scene = Scene{};
     scene.path = path;
     std::uint32_t again = 1024, dgain = 1024, ispdgain = 1024;
@@ -456,10 +484,6 @@ bool parse_scene(const std::string &path, Scene &scene, std::string &error)
         ended = ev.action == Action::kEnd;
         last_us = ev.time_us;
         scene.events.push_back(std::move(ev));
-    }
-    if (in.bad()) {
-        error = path + ": cannot read scene file";
-        return false;
     }
     if (scene.events.empty()) {
         error = path + ": scene has no events";

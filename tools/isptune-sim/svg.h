@@ -1,28 +1,20 @@
-// Hand-written SVG: a scene's chosen fields over time, and the tuning-curve
-// page (every interpolated table of both modes, and the gamma curves).
+// Hand-written SVG: a scene's chosen fields over time (one run, or two runs
+// of one scene drawn over each other), and the tuning-curve page (every
+// interpolated table of both modes, and the gamma curves). Each returns a
+// whole document; html.cpp inlines them.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "readings.h"
+#include "run_result.h"
 
 namespace sim {
 
-struct Series {
-    std::string label;
-    std::vector<std::pair<double, double>> points;  // (seconds, value), held until the next
-};
-
-struct ModeSpan {
-    long long from_us;
-    int mode;  // 0 colour, 1 night
-};
-
-void write_timeline_svg(FILE *out, const std::string &title, const std::vector<Series> &series,
-                        const std::vector<ModeSpan> &modes, double end_s);
+// The first run solid, a second one dashed over it (compare).
+std::string timeline_svg(const std::vector<const RunResult *> &runs, const std::string &title);
 
 // One small chart of the curves page: a value over integer total gains
 // 1..64 for each mode (empty when the mode has no such table), and the
@@ -33,7 +25,7 @@ struct CurvePanel {
     std::vector<std::pair<int, double>> colour_nodes, night_nodes;
 };
 
-void write_curves_svg(FILE *out, const std::string &subtitle, const std::vector<CurveBook::Curve> &gamma,
-                      const std::vector<CurvePanel> &panels);
+std::string curves_svg(const std::string &subtitle, const std::vector<CurveBook::Curve> &gamma,
+                       const std::vector<CurvePanel> &panels);
 
 }  // namespace sim

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,21 +16,15 @@
 
 namespace sim {
 
-bool OutputSplit::begin(const std::string &log_path, std::string &error)
+bool OutputSplit::begin(std::string &error)
 {
     std::fflush(stdout);
+    // The library's output is kept in memory (no disk to fill), and copied
+    // to --library-output once the run is over.
     const int copy = dup(STDOUT_FILENO);
-    if (log_path.empty()) {
-        char name[] = "/tmp/isptune-sim-output-XXXXXX";
-        capture_fd_ = mkstemp(name);
-        if (capture_fd_ >= 0)
-            unlink(name);
-    } else {
-        capture_fd_ = open(log_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    }
+    capture_fd_ = memfd_create("isptune-sim-library-output", MFD_CLOEXEC);
     if (copy < 0 || capture_fd_ < 0) {
-        error = "cannot create the library output file " + (log_path.empty() ? std::string("in /tmp") : log_path) +
-                ": " + std::strerror(errno);
+        error = std::string("cannot keep the library's output: ") + std::strerror(errno);
         return false;
     }
     out_ = fdopen(copy, "w");
@@ -37,18 +32,39 @@ bool OutputSplit::begin(const std::string &log_path, std::string &error)
     return true;
 }
 
-std::string OutputSplit::take()
+void OutputSplit::quiet()
 {
-    std::fflush(stdout);
+    std::fflush(out_);
+    const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    dup2(null_fd, fileno(out_));
+    close(null_fd);
+}
+
+std::string OutputSplit::read_from(long long at) const
+{
     std::string text;
     char buffer[8192];
     for (;;) {
-        const ssize_t n = pread(capture_fd_, buffer, sizeof buffer, read_pos_);
+        const ssize_t n = pread(capture_fd_, buffer, sizeof buffer, at);
         if (n <= 0)
             break;
         text.append(buffer, static_cast<size_t>(n));
-        read_pos_ += n;
+        at += n;
     }
+    return text;
+}
+
+std::string OutputSplit::everything() const
+{
+    std::fflush(stdout);
+    return read_from(0);
+}
+
+std::string OutputSplit::take()
+{
+    std::fflush(stdout);
+    std::string text = read_from(read_pos_);
+    read_pos_ += static_cast<long long>(text.size());
     return text;
 }
 
@@ -176,22 +192,62 @@ void Platform::set_gains(std::uint32_t again, std::uint32_t dgain, std::uint32_t
 
 bool MarkerGuard::present() { return access(kPath, F_OK) == 0; }
 
+namespace {
+
+constexpr const char *kLockPath = "/tmp/isptune-sim.lock";
+
+// The lock file is shared by every user of the machine. In the sticky /tmp,
+// creating (O_CREAT) a file another user owns can be refused
+// (fs.protected_regular), and a file another user created may not be
+// writable: an existing one is opened read-only without O_CREAT (flock
+// needs no write access), and a missing one is created exclusively,
+// readable by everyone whatever the umask.
+int open_lock(std::string &error)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        int fd = open(kLockPath, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0 || errno != ENOENT) {
+            if (fd < 0)
+                error = std::string("cannot open ") + kLockPath + ": " + std::strerror(errno);
+            return fd;
+        }
+        fd = open(kLockPath, O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            fchmod(fd, 0644);
+            return fd;
+        }
+        if (errno != EEXIST) {
+            error = std::string("cannot create ") + kLockPath + ": " + std::strerror(errno);
+            return -1;
+        }
+    }
+    error = std::string("cannot open ") + kLockPath + ": it keeps appearing and vanishing";
+    return -1;
+}
+
+}  // namespace
+
 bool MarkerGuard::acquire(FILE *note, std::string &error)
 {
-    lock_fd_ = open("/tmp/isptune-sim.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (lock_fd_ < 0) {
-        error = std::string("cannot open /tmp/isptune-sim.lock: ") + std::strerror(errno);
+    lock_fd_ = open_lock(error);
+    if (lock_fd_ < 0)
         return false;
-    }
     if (flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
         std::fprintf(note, "isptune-sim: waiting for another isptune-sim run to finish with %s\n", kPath);
-        flock(lock_fd_, LOCK_EX);
+        if (flock(lock_fd_, LOCK_EX) != 0) {
+            error = std::string("cannot lock ") + kLockPath + ": " + std::strerror(errno);
+            close(lock_fd_);
+            lock_fd_ = -1;
+            return false;
+        }
     }
     if (present()) {
         aside_ = std::string(kPath) + ".isptune-sim-saved";
         if (rename(kPath, aside_.c_str()) != 0) {
             error = std::string("cannot move ") + kPath + " aside: " + std::strerror(errno);
             aside_.clear();
+            close(lock_fd_);
+            lock_fd_ = -1;
             return false;
         }
         std::fprintf(note, "isptune-sim: %s existed; moved to %s for the run, put back afterwards\n", kPath,

@@ -16,17 +16,22 @@
 namespace sim {
 
 // The library prints its reports with printf/puts. Standard output is
-// redirected into a file (a temporary one, or the one given), and the tool
-// writes to `out`, a copy of the original standard output.
+// redirected into memory, and the tool writes to `out`, a copy of the
+// original standard output.
 class OutputSplit {
 public:
-    // Returns false with a reason when the log file cannot be created.
-    bool begin(const std::string &log_path, std::string &error);
+    // Returns false with a reason when the output cannot be redirected.
+    bool begin(std::string &error);
     // What the library printed since the last call.
     std::string take();
+    // Everything the library printed.
+    std::string everything() const;
     FILE *out() const { return out_; }
+    // The tool's own output goes nowhere from now on.
+    void quiet();
 
 private:
+    std::string read_from(long long at) const;
     FILE *out_ = stdout;
     int capture_fd_ = -1;
     long long read_pos_ = 0;

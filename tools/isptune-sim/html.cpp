@@ -1,0 +1,155 @@
+#include "html.h"
+
+#include "plot.h"
+#include "scene.h"
+#include "svg.h"
+
+namespace sim {
+namespace {
+
+using plot::escaped;
+
+constexpr const char *kStyle = R"(
+body{font-family:sans-serif;font-size:14px;color:#222;background:#fff;max-width:1180px;margin:0 auto;padding:0 16px 40px}
+h1{font-size:22px}h2{font-size:17px;margin-top:28px}h3{font-size:13px;margin:10px 0 4px}
+.summary{color:#444}
+figure.plot{margin:0}figure.plot svg{display:block;max-width:100%;height:auto;border:1px solid #ddd}
+.log{font-family:monospace;font-size:12px}
+.log div,.log summary{white-space:pre-wrap;overflow-wrap:anywhere;padding:1px 4px}
+.log details{border-left:3px solid #cfd8e6;margin:1px 0}
+.log details[open]{background:#f6f8fb}
+.trouble,.log details.trouble>summary{background:#fde2e2;color:#7b1010}
+.log details.trouble{border-left-color:#d62828}
+table{border-collapse:collapse;margin:4px 0 10px}
+td,th{border:1px solid #ddd;padding:2px 6px;text-align:left;vertical-align:top;overflow-wrap:anywhere}
+table.fields td:last-child{max-width:760px;font-family:monospace}
+table.diffs td{font-family:monospace}
+.same{color:#1b6e2e;font-weight:bold}.differ{color:#b00020;font-weight:bold}
+)";
+
+std::string svg_body(const std::string &document)
+{
+    const size_t at = document.find("<svg");
+    return at == std::string::npos ? document : document.substr(at);
+}
+
+// A record as "path = value" rows; arrays of numbers on one row.
+void flatten(const Json &node, const std::string &path, std::string &rows)
+{
+    if (node.is_object()) {
+        for (auto it = node.begin(); it != node.end(); ++it)
+            flatten(it.value(), path.empty() ? it.key() : path + "." + it.key(), rows);
+        return;
+    }
+    if (node.is_array() && !node.empty() && node.front().is_structured()) {
+        for (size_t i = 0; i < node.size(); ++i)
+            flatten(node[i], path + "[" + std::to_string(i) + "]", rows);
+        return;
+    }
+    std::string value;
+    if (node.is_array()) {
+        for (const Json &v : node)
+            value += (value.empty() ? "" : ", ") + v.dump();
+        value = "[" + value + "]";
+    } else {
+        value = node.dump();
+    }
+    rows += "<tr><td>" + escaped(path) + "</td><td>" + escaped(value) + "</td></tr>\n";
+}
+
+std::string records_html(const Json &written)
+{
+    std::string s;
+    for (auto it = written.begin(); it != written.end(); ++it) {
+        std::string rows;
+        flatten(it.value(), "", rows);
+        s += "<h3>" + escaped(it.key()) + "</h3>\n<table class=\"fields\">\n" + rows + "</table>\n";
+    }
+    return s.empty() ? "<div>no record written</div>\n" : s;
+}
+
+std::string log_html(const RunResult &run)
+{
+    std::string s = "<div class=\"log\">\n";
+    for (const TimelineLine &line : run.timeline) {
+        if (line.refresh < 0) {
+            s += std::string("<div") + (line.trouble ? " class=\"trouble\"" : "") + ">" + escaped(line.text) +
+                 "</div>\n";
+            continue;
+        }
+        const RefreshEntry &e = run.refresh_log[static_cast<size_t>(line.refresh)];
+        const bool failed = !e.failures.empty();
+        s += std::string("<details") + (failed ? " class=\"trouble\"" : "") + "><summary>" + escaped(line.text) +
+             (failed ? "  (failed: " + escaped(e.failures.front()) + ")" : "") + "</summary>\n" +
+             records_html(e.written) + "</details>\n";
+    }
+    return s + "</div>\n";
+}
+
+std::string page(const std::string &title, const std::string &body)
+{
+    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+           escaped(title) + "</title>\n<link rel=\"icon\" href=\"data:,\">\n<style>" + kStyle +
+           "</style>\n</head>\n<body>\n<h1>" + escaped(title) + "</h1>\n" + body + "</body>\n</html>\n";
+}
+
+std::string summary(const RunResult &run)
+{
+    int failures = 0;
+    for (const RefreshEntry &e : run.refresh_log)
+        failures += !e.failures.empty();
+    return "<p class=\"summary\">library " + escaped(run.library) + "; " + escaped(format_time(run.end_us)) +
+           " of virtual time, " + std::to_string(run.passes) + " passes, " + std::to_string(run.refreshes) +
+           " refreshes (" + std::to_string(failures) + " with failures), " + std::to_string(run.rate_changes) +
+           " frame-rate changes, marker " + (run.marker_present ? "present" : "absent") + " at the end.</p>\n";
+}
+
+std::string figure(const std::string &svg)
+{
+    return "<figure class=\"plot\">\n" + svg_body(svg) + "</figure>\n";
+}
+
+}  // namespace
+
+std::string run_page(const RunResult &run)
+{
+    std::string body = summary(run);
+    body += "<h2>Timeline</h2>\n" + figure(timeline_svg({&run}, run.scene));
+    body += "<h2>Refresh log</h2>\n<p>Every line of the run; a refresh opens to the records it wrote. Failures in "
+            "red.</p>\n" +
+            log_html(run);
+    return page(run.scene, body);
+}
+
+std::string compare_page(const RunResult &baseline, const RunResult &candidate, const std::vector<Difference> &diffs)
+{
+    std::string body = "<p class=\"summary\">baseline " + escaped(baseline.library) + ", candidate " +
+                       escaped(candidate.library) + ": " +
+                       (diffs.empty() ? "<span class=\"same\">the same</span>"
+                                      : "<span class=\"differ\">" + std::to_string(diffs.size()) +
+                                            " field differences</span>") +
+                       ".</p>\n";
+    body += "<h2>Timeline</h2>\n" + figure(timeline_svg({&baseline, &candidate}, "compare " + baseline.scene));
+    body += "<h2>Differences</h2>\n";
+    if (diffs.empty()) {
+        body += "<p>Every refresh wrote the same records, and the final state is the same.</p>\n";
+    } else {
+        body += "<table class=\"diffs\">\n<tr><th>time</th><th>refresh</th><th>record</th><th>field</th>"
+                "<th>baseline</th><th>candidate</th></tr>\n";
+        for (const Difference &d : diffs)
+            body += "<tr><td>" + escaped(format_time(d.time_us)) + "</td><td>" +
+                    (d.refresh > 0 ? std::to_string(d.refresh) : "end") + "</td><td>" + escaped(d.record) +
+                    "</td><td>" + escaped(d.field) + "</td><td>" + escaped(d.baseline) + "</td><td>" +
+                    escaped(d.candidate) + "</td></tr>\n";
+        body += "</table>\n";
+    }
+    body += "<h2>Refresh logs</h2>\n";
+    body += "<details><summary>baseline " + escaped(baseline.library) + "</summary>\n" + summary(baseline) +
+            log_html(baseline) + "</details>\n";
+    body += "<details><summary>candidate " + escaped(candidate.library) + "</summary>\n" + summary(candidate) +
+            log_html(candidate) + "</details>\n";
+    return page("compare " + baseline.scene, body);
+}
+
+}  // namespace sim

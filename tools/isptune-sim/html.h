@@ -1,0 +1,18 @@
+// One self-contained report page (inline SVG and style, no script, nothing
+// fetched): the timeline plot, the refresh log with its failures marked and
+// the records each refresh wrote (collapsible), and for compare the
+// differences between the two builds.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "compare.h"
+#include "run_result.h"
+
+namespace sim {
+
+std::string run_page(const RunResult &run);
+std::string compare_page(const RunResult &baseline, const RunResult &candidate, const std::vector<Difference> &diffs);
+
+}  // namespace sim

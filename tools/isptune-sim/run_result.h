@@ -1,0 +1,94 @@
+// What one run of a scene produced, apart from the terminal: the timeline's
+// lines, every refresh with the records it wrote, the plotted series, the
+// mode spans and the trouble marks. The outputs (JSON, SVG, HTML) are drawn
+// from it, and compare carries it from each build's process as JSON.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sim {
+
+using Json = nlohmann::ordered_json;
+
+struct TimelineLine {
+    std::string text;
+    bool trouble = false;  // a failure line of the library or the thread
+    int refresh = -1;      // index into the refresh log for a refresh line
+};
+
+struct RefreshEntry {
+    long long time_us = 0;
+    std::string mode;
+    int gain = 0, level = 0;
+    Json values = Json::object();   // the timeline's columns that were written
+    std::vector<std::string> failures;  // the library's failure lines of that pass
+    Json written = Json::object();  // each record the refresh set, whole
+};
+
+struct Series {
+    std::string label;
+    std::string title;  // in words, with the unit
+    std::vector<std::pair<double, double>> points;  // (seconds, value), held until the next
+};
+
+struct ModeSpan {
+    long long from_us = 0;
+    int mode = 0;  // 0 colour, 1 night
+};
+
+// Trouble on the timeline: an SDK call the library reported failed, a
+// refresh call of the thread that failed, a fault plan the scene set; and
+// for compare, a refresh whose records differ between the builds.
+struct Mark {
+    enum Kind { kFailedCall, kFailedRefresh, kFaultPlan, kDiffers };
+    long long time_us = 0;
+    int kind = kFailedCall;
+    std::string text;
+};
+
+struct RunResult {
+    std::string scene;    // file name of the scene
+    std::string library;  // file name of the library and its folder's name
+    int status = 0;
+    long long end_us = 0;
+    long long passes = 0;
+    int refreshes = 0;
+    int rate_changes = 0;
+    bool marker_present = false;
+    std::vector<TimelineLine> timeline;
+    std::vector<RefreshEntry> refresh_log;
+    std::vector<Series> series;
+    std::vector<ModeSpan> modes;
+    std::vector<Mark> marks;
+    Json final_records = Json::object();
+};
+
+// nlohmann's own macro serves nlohmann::json only; the same for the ordered
+// kind, so that records keep their fields in declaration order.
+#define SIM_JSON_FIELDS(Type, ...)                                                                               \
+    inline void to_json(Json &nlohmann_json_j, const Type &nlohmann_json_t)                                      \
+    {                                                                                                            \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))                                 \
+    }                                                                                                            \
+    inline void from_json(const Json &nlohmann_json_j, Type &nlohmann_json_t)                                    \
+    {                                                                                                            \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_FROM, __VA_ARGS__))                               \
+    }
+
+SIM_JSON_FIELDS(TimelineLine, text, trouble, refresh)
+SIM_JSON_FIELDS(RefreshEntry, time_us, mode, gain, level, values, failures, written)
+SIM_JSON_FIELDS(Series, label, title, points)
+SIM_JSON_FIELDS(ModeSpan, from_us, mode)
+SIM_JSON_FIELDS(Mark, time_us, kind, text)
+SIM_JSON_FIELDS(RunResult, scene, library, status, end_us, passes, refreshes, rate_changes,
+                                   marker_present, timeline, refresh_log, series, modes, marks, final_records)
+
+// The last part of a path ("dusk-to-night.scene").
+std::string file_name(const std::string &path);
+// "folder/file" of a path: enough to tell two builds of one library apart.
+std::string short_path(const std::string &path);
+
+}  // namespace sim
