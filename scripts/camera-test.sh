@@ -12,6 +12,7 @@
 #  - the suite runs against the camera libraries (natively, and under
 #    qemu-arm for armel), and the example host runs, built through the
 #    installed isptune.pc;
+#  - the README's camera build commands, pasted, give such a library;
 #  - configurations pointed at a wrong folder, a header the tree lacks, and
 #    libraries that miss imported functions stop with one line per problem.
 #
@@ -128,6 +129,31 @@ camera_target() {
     echo "camera-test: $target passed"
 }
 
+# The README's "Building for the camera" commands as a user pastes them (the
+# tree from the substitutes first, then configure, build and install), with
+# their folders moved into the test folder: the library must NEED only the
+# two named libraries and the C library.
+readme_commands() {
+    awk '/^## Building for the camera/ { on = 1; next }
+         on && /^## / { on = 0 }
+         on && /^```sh$/ { code = 1; n++; next }
+         on && /^```$/ { code = 0; next }
+         on && code { print n "\t" $0 }' "$top/README.md" |
+        sort -s -t "$(printf '\t')" -k1,1r | cut -f2-
+}
+
+readme_build() {
+    local work=$dir/readme commands
+    rm -rf "$work" && mkdir -p "$work"
+    commands=$(readme_commands | sed -e "s#/tmp/camera-sdk#$work/sdk#g" -e "s#build-camera#$work/build-camera#g" \
+        -e "s#build-sdk#$work/build-sdk#g" -e "s#/opt/camera#$work/prefix#g")
+    [ -n "$commands" ] || fail "no commands in the README's \"Building for the camera\""
+    printf '%s\n' "$commands" >"$work/commands.sh"
+    (cd "$top" && bash -euo pipefail "$work/commands.sh") >"$work/log" 2>&1 || { cat "$work/log"; fail "the README's camera build failed"; }
+    check_needed arm-linux-gnueabi-readelf "$work/prefix/lib/libisptune.so"
+    echo "camera-test: the README's camera build, pasted, gives a library that needs only the named libraries"
+}
+
 # Wrong configurations, against the first target's tree.
 wrong_configurations() {
     local sdk=$dir/${targets[0]}/sdk options
@@ -149,4 +175,5 @@ for target in "${targets[@]}"; do
     camera_target "$target"
 done
 wrong_configurations
+readme_build
 echo "camera-test: PASS (${targets[*]}: SDK tree build, needs, imports, suite, example host; wrong configurations stop)"
