@@ -56,8 +56,10 @@ std::string short_name(const std::string &op)
 
 TroubleStrip::TroubleStrip(const std::vector<const RunResult *> &runs, const Box &scale) : scale_(scale)
 {
-    for (const RunResult *run : runs)
+    for (const RunResult *run : runs) {
+        first_rows_.push_back(rows_);
         place(*run, rows_);
+    }
 }
 
 TroubleStrip::Placed TroubleStrip::bare(const Mark &m, double x) const
@@ -114,7 +116,13 @@ double TroubleStrip::height() const { return 16 + kRowHeight * rows_; }
 
 void TroubleStrip::draw(std::string &svg, double top, double bottom) const
 {
-    svg += text(scale_.x - 6, top + 14, "tick", "trouble", "end");
+    const char *const bands[] = {"baseline", "candidate"};
+    for (size_t r = 0; r < first_rows_.size(); ++r) {
+        const double band_top = top + kRowHeight * first_rows_[r];
+        svg += text(scale_.x - 6, band_top + 14, "tick", first_rows_.size() > 1 ? bands[r % 2] : "trouble", "end");
+        if (r > 0)
+            svg += line(scale_.x, band_top + 4, scale_.x + scale_.w, band_top + 4, "#e4e4e4", 1);
+    }
     const double floor = top + 14 + kRowHeight * rows_;
     svg += line(scale_.x, floor, scale_.x + scale_.w, floor, "#ccc", 1);
     for (const Placed &p : placed_) {
@@ -131,14 +139,13 @@ void TroubleStrip::draw(std::string &svg, double top, double bottom) const
     }
 }
 
-double mark_legend(std::string &svg, double x, double y, bool with_differs)
+void mark_legend(std::string &svg, double x, double y, bool with_differs)
 {
     for (size_t k = 0; k < std::size(kMarkStyles) - (with_differs ? 0 : 1); ++k) {
         svg += shape(kMarkStyles[k], x + 4, y - 4);
         svg += text(x + 14, y, "", kMarkStyles[k].what);
         x += 130;
     }
-    return x;
 }
 
 std::string trouble_counts(const RunResult &run)

@@ -15,7 +15,8 @@ namespace sim {
 
 class TroubleStrip {
 public:
-    // `scale` maps seconds to x.
+    // `scale` maps seconds to x. Two runs are a baseline and a candidate,
+    // each in a band of its own.
     TroubleStrip(const std::vector<const RunResult *> &runs, const plot::Box &scale);
     double height() const;
     // The strip at `top`, its marks' lines down to `bottom`.
@@ -37,12 +38,13 @@ private:
 
     plot::Box scale_;
     std::vector<Placed> placed_;
+    std::vector<int> first_rows_;  // of each run's band
     int rows_ = 0;
 };
 
 // The marks' shapes with their meaning, as in the strip; the differences
-// between builds only `with_differs`. Returns the x after the last entry.
-double mark_legend(std::string &svg, double x, double y, bool with_differs);
+// between builds only `with_differs`.
+void mark_legend(std::string &svg, double x, double y, bool with_differs);
 
 // "3 failed SDK calls, 2 failed refresh calls" and the like.
 std::string trouble_counts(const RunResult &run);
