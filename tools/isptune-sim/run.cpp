@@ -453,7 +453,7 @@ bool SceneRun::play(std::string &error)
     loop();
     if (result_.status == 130)
         std::fprintf(stderr, "isptune-sim: interrupted at %s\n", stamp().c_str());
-    report_lines(platform_.take(split_));  // what stopping an interrupted run did
+    report_lines(platform_.take(split_));  // what stopping a run cut short did
     result_.marker_present = MarkerGuard::present();
     summary();
     result_.end_us = driver_.now_us();

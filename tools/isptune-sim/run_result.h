@@ -15,7 +15,7 @@ using Json = nlohmann::ordered_json;
 
 struct TimelineLine {
     std::string text;
-    bool trouble = false;  // a failure line of the library or the thread
+    bool trouble = false;  // a failed call of the substitute, a failure line of the library or the thread
     int refresh = -1;      // index into the refresh log for a refresh line
 };
 
@@ -24,7 +24,7 @@ struct RefreshEntry {
     std::string mode;
     int gain = 0, level = 0;
     Json values = Json::object();   // the timeline's columns that were written
-    std::vector<std::string> failures;  // the library's failure lines of that pass
+    std::vector<std::string> failures;  // the substitute's failed calls and the library's failure lines of that pass
     Json written = Json::object();  // each record the refresh set, whole
 };
 
