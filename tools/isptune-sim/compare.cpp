@@ -204,7 +204,7 @@ int run_compare(const Scene &scene, const CompareOptions &options, Outputs &outp
     for (const Difference &d : diffs)
         if (marked.marks.empty() || marked.marks.back().kind != Mark::kDiffers ||
             marked.marks.back().time_us != d.time_us)
-            marked.marks.push_back({d.time_us, Mark::kDiffers, d.record + " " + d.field});
+            marked.marks.push_back({d.time_us, Mark::kDiffers, d.record + " " + d.field, 1, ""});
     const std::string title = "compare " + file_name(scene.path);
     outputs.put(options.svg, timeline_svg({&*baseline, &marked}, title));
     if (outputs.wanted(options.html))

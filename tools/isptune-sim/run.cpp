@@ -126,7 +126,10 @@ private:
     void summary();
     std::string record_names(std::uint32_t mask) const;
     void line(const std::string &text, bool trouble = false, int refresh = -1);
-    void mark(int kind, const std::string &text) { result_.marks.push_back({driver_.now_us(), kind, text}); }
+    void mark(int kind, const std::string &text, int count = 1, const std::string &what = "")
+    {
+        result_.marks.push_back({driver_.now_us(), kind, text, count, what});
+    }
     void loop();
 
     FILE *out() const { return split_.out(); }
@@ -156,12 +159,14 @@ void SceneRun::line(const std::string &text, bool trouble, int refresh)
 
 void SceneRun::header()
 {
-    line(formatted("# scene %s, %zu events, ends at %s", printable(scene_.path).c_str(), scene_.events.size(),
+    // File names, not the paths given: the timeline goes into pages that
+    // are read elsewhere.
+    line(formatted("# scene %s, %zu events, ends at %s", printable(result_.scene).c_str(), scene_.events.size(),
                    format_time(scene_.end_us).c_str()));
     std::string known;
     for (const auto &c : curves_.curves())
         known += (known.empty() ? "" : ", ") + c.label();
-    line(formatted("# library %s; gamma curves known: %s", printable(lib_.path).c_str(),
+    line(formatted("# library %s; gamma curves known: %s", printable(result_.library).c_str(),
                    known.empty() ? "none" : known.c_str()));
     std::string titles = formatted("%-10s %-10s %-7s %4s %2s", "time", "what", "mode", "G", "L");
     for (const Column &c : kColumns)
@@ -169,22 +174,24 @@ void SceneRun::header()
     line(titles + "  gamma");
 }
 
+// The substitute's failed calls come first, each marked on the timeline
+// whether the library reported it or not; then the library's own failure
+// lines and the system log, as trouble lines.
 void SceneRun::report_lines(const Observed &o)
 {
+    for (const FailedCalls &failed : o.failed_calls()) {
+        line(formatted("%-10s   ! sdk: %s", stamp().c_str(), printable(failed.text()).c_str()), true);
+        mark(Mark::kFailedCall, failed.text(), failed.count, failed.op);
+    }
     for (const std::string &text : o.output_lines()) {
-        if (mentions_failure(text)) {
+        if (mentions_failure(text))
             line(formatted("%-10s   ! %s", stamp().c_str(), printable(text).c_str()), true);
-            mark(Mark::kFailedCall, text);
-        } else if (options_.verbose) {
+        else if (options_.verbose)
             line(formatted("%-10s   out: %s", stamp().c_str(), printable(text).c_str()));
-        }
     }
     for (const std::string &text : o.log) {
         const bool failure = mentions_failure(text);
         line(formatted("%-10s   %s %s", stamp().c_str(), failure ? "!" : "log:", printable(text).c_str()), failure);
-        // The thread's failed refresh calls are marked once per pass, below.
-        if (failure && text.find(kFailedRefreshCall) == std::string::npos)
-            mark(Mark::kFailedCall, text);
     }
 }
 
@@ -283,6 +290,8 @@ void SceneRun::refresh_line(const Observed &o, int refreshes)
     } else {
         text += "  -";
     }
+    for (const FailedCalls &failed : o.failed_calls())
+        entry.failures.push_back(failed.text());
     for (const std::string &failure : o.output_lines())
         if (mentions_failure(failure))
             entry.failures.push_back(failure);
@@ -350,7 +359,7 @@ bool SceneRun::pass()
         line(formatted("%-10s   thread: %d failed refresh call%s retried at once, without the pause", stamp().c_str(),
                        retries, retries > 1 ? "s" : ""),
              true);
-        mark(Mark::kFailedRefresh, formatted("%d failed refresh call%s", retries, retries > 1 ? "s" : ""));
+        mark(Mark::kFailedRefresh, formatted("%d failed refresh call%s", retries, retries > 1 ? "s" : ""), retries);
     }
     framerate_line(o);
     if (o.set_mask)
@@ -444,7 +453,7 @@ bool SceneRun::play(std::string &error)
     loop();
     if (result_.status == 130)
         std::fprintf(stderr, "isptune-sim: interrupted at %s\n", stamp().c_str());
-    platform_.take(split_);
+    report_lines(platform_.take(split_));  // what stopping a run cut short did
     result_.marker_present = MarkerGuard::present();
     summary();
     result_.end_us = driver_.now_us();

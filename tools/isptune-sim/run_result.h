@@ -15,7 +15,7 @@ using Json = nlohmann::ordered_json;
 
 struct TimelineLine {
     std::string text;
-    bool trouble = false;  // a failure line of the library or the thread
+    bool trouble = false;  // a failed call of the substitute, a failure line of the library or the thread
     int refresh = -1;      // index into the refresh log for a refresh line
 };
 
@@ -24,7 +24,7 @@ struct RefreshEntry {
     std::string mode;
     int gain = 0, level = 0;
     Json values = Json::object();   // the timeline's columns that were written
-    std::vector<std::string> failures;  // the library's failure lines of that pass
+    std::vector<std::string> failures;  // the substitute's failed calls and the library's failure lines of that pass
     Json written = Json::object();  // each record the refresh set, whole
 };
 
@@ -39,14 +39,17 @@ struct ModeSpan {
     int mode = 0;  // 0 colour, 1 night
 };
 
-// Trouble on the timeline: an SDK call the library reported failed, a
-// refresh call of the thread that failed, a fault plan the scene set; and
+// Trouble on the timeline: calls of one SDK operation that the substitute
+// failed in one pass (whether the library reported them or not), the
+// thread's failed refresh calls of one pass, a fault plan the scene set; and
 // for compare, a refresh whose records differ between the builds.
 struct Mark {
     enum Kind { kFailedCall, kFailedRefresh, kFaultPlan, kDiffers };
     long long time_us = 0;
     int kind = kFailedCall;
     std::string text;
+    int count = 1;     // the failed calls it stands for
+    std::string what;  // the failed SDK operation, named on the strip ("" none)
 };
 
 struct RunResult {
@@ -82,7 +85,7 @@ SIM_JSON_FIELDS(TimelineLine, text, trouble, refresh)
 SIM_JSON_FIELDS(RefreshEntry, time_us, mode, gain, level, values, failures, written)
 SIM_JSON_FIELDS(Series, label, title, points)
 SIM_JSON_FIELDS(ModeSpan, from_us, mode)
-SIM_JSON_FIELDS(Mark, time_us, kind, text)
+SIM_JSON_FIELDS(Mark, time_us, kind, text, count, what)
 SIM_JSON_FIELDS(RunResult, scene, library, status, end_us, passes, refreshes, rate_changes,
                                    marker_present, timeline, refresh_log, series, modes, marks, final_records)
 

@@ -1,12 +1,13 @@
 // The timeline page: one panel per plotted field, night mode shaded, and a
 // strip above the panels that marks the trouble of the run (SDK calls the
-// library reported failed, failed refresh calls of the thread, fault plans
-// the scene set), with faint lines down through every panel.
+// substitute failed, failed refresh calls of the thread, fault plans the
+// scene set), with faint lines down through every panel.
 #include <algorithm>
 #include <cmath>
 
 #include "plot.h"
 #include "svg.h"
+#include "trouble_strip.h"
 
 namespace sim {
 namespace {
@@ -15,26 +16,7 @@ using namespace plot;
 
 constexpr const char *kPalette[] = {"#2463b4", "#d9730d", "#2f9e44", "#c2255c", "#7048e8", "#0c8599", "#e8590c",
                                     "#5c940d"};
-constexpr double kWidth = 1100, kLeft = 70, kRight = 20, kTop = 96, kStrip = 26, kPanel = 100, kGap = 42;
-
-struct MarkStyle {
-    const char *ink;
-    const char *what;
-    const char *shape;  // path at (0,0), drawn at the mark's place
-};
-
-constexpr MarkStyle kMarkStyles[] = {
-    {kTroubleInk, "SDK call failed", "M-4,-5 L4,-5 L0,3 Z"},
-    {kRefreshTroubleInk, "refresh call failed", "M-3.5,-3.5 h7 v7 h-7 Z"},
-    {kFaultPlanInk, "fault plan set", "M-1,4 V-6 L5,-3.5 L-1,-1"},
-    {kDiffersInk, "records differ", "M0,-5 L5,0 L0,5 L-5,0 Z"},
-};
-
-std::string shape(const MarkStyle &style, double x, double y)
-{
-    return "<path transform=\"translate(" + number(x) + "," + number(y) + ")\" d=\"" + style.shape + "\" fill=\"" +
-           style.ink + "\" stroke=\"" + style.ink + "\"/>\n";
-}
+constexpr double kWidth = 1100, kLeft = 70, kRight = 20, kTop = 96, kPanel = 100, kGap = 42;
 
 std::string step_path(const Box &box, const Series &s, double end)
 {
@@ -61,36 +43,6 @@ void night_shading(std::string &svg, const Box &box, const std::vector<ModeSpan>
     }
 }
 
-// The trouble strip of one run, and the lines through the panels below it.
-void trouble(std::string &svg, const RunResult &run, double y, double bottom, const Box &scale, int row)
-{
-    for (const Mark &m : run.marks) {
-        const MarkStyle &style = kMarkStyles[m.kind];
-        const double x = scale.px(static_cast<double>(m.time_us) / 1e6);
-        if (m.kind == Mark::kFailedCall || m.kind == Mark::kFailedRefresh || m.kind == Mark::kDiffers)
-            svg += line(x, y + 8, x, bottom, style.ink, 0.8, " stroke-opacity=\"0.35\"");
-        svg += "<g><title>" + escaped(clock_label(static_cast<double>(m.time_us) / 1e6, 0) + " " + m.text) +
-               "</title>" + shape(style, x, y + 10 + 9 * row) + "</g>\n";
-    }
-}
-
-std::string counts_of(const RunResult &run)
-{
-    int n[std::size(kMarkStyles)] = {};
-    for (const Mark &m : run.marks)
-        ++n[m.kind];
-    const auto plural = [](int count, const char *what) {
-        return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
-    };
-    std::string s = n[Mark::kFailedCall] + n[Mark::kFailedRefresh] == 0
-                        ? "no SDK failures"
-                        : plural(n[Mark::kFailedCall], "failed SDK call") + ", " +
-                              plural(n[Mark::kFailedRefresh], "failed refresh call");
-    if (n[Mark::kDiffers] > 0)
-        s += ", records differ at " + plural(n[Mark::kDiffers], "time");
-    return s;
-}
-
 void legend(std::string &svg, const std::vector<const RunResult *> &runs)
 {
     double x = kLeft;
@@ -98,13 +50,8 @@ void legend(std::string &svg, const std::vector<const RunResult *> &runs)
     svg += "<rect x=\"" + number(x) + "\" y=\"" + number(y - 9) + "\" width=\"14\" height=\"10\" fill=\"#dde6f5\" "
            "stroke=\"#999\"/>\n";
     svg += text(x + 18, y, "", "night mode");
-    x += 100;
     // The differences between builds only where two runs are drawn.
-    for (size_t k = 0; k < std::size(kMarkStyles) - (runs.size() > 1 ? 0 : 1); ++k) {
-        svg += shape(kMarkStyles[k], x + 4, y - 4);
-        svg += text(x + 14, y, "", kMarkStyles[k].what);
-        x += 130;
-    }
+    mark_legend(svg, x + 100, y, runs.size() > 1);
     if (runs.size() > 1) {
         const double y2 = y + 15;
         svg += line(kLeft, y2 - 4, kLeft + 26, y2 - 4, "#444", 1.6);
@@ -120,11 +67,13 @@ std::string timeline_svg(const std::vector<const RunResult *> &runs, const std::
 {
     const RunResult &first = *runs.front();
     const size_t panels = first.series.size();
-    const double strip = kStrip + 9.0 * static_cast<double>(runs.size() - 1);
-    const double height = kTop + strip + static_cast<double>(panels) * (kPanel + kGap) + 10;
     double end = 1;
     for (const RunResult *r : runs)
         end = std::max(end, static_cast<double>(r->end_us) / 1e6);
+    const Box scale{kLeft, 0, kWidth - kLeft - kRight, 0, {0, end}, {}};
+    const TroubleStrip trouble(runs, scale);
+    const double strip = trouble.height();
+    const double height = kTop + strip + static_cast<double>(panels) * (kPanel + kGap) + 10;
     const std::vector<double> time_at = time_ticks(end, 12);
     std::vector<std::string> time_labels;
     for (const double t : time_at)
@@ -135,16 +84,12 @@ std::string timeline_svg(const std::vector<const RunResult *> &runs, const std::
     std::string subtitle = "virtual time (" + std::string(end >= 3600 ? "h:mm" : "m:ss") + "); ";
     for (size_t r = 0; r < runs.size(); ++r)
         subtitle += (r ? "; " : "") + std::string(runs.size() > 1 ? (r ? "candidate: " : "baseline: ") : "") +
-                    counts_of(*runs[r]);
+                    trouble_counts(*runs[r]);
     svg += text(kLeft, 42, "", subtitle);
     legend(svg, runs);
 
     const double strip_y = kTop - 14;
     const double bottom = kTop + strip + static_cast<double>(panels) * (kPanel + kGap) - kGap;
-    Box scale{kLeft, 0, kWidth - kLeft - kRight, 0, {0, end}, {}};
-    svg += text(kLeft - 6, strip_y + 14, "tick", "trouble", "end");
-    svg += line(kLeft, strip_y + 24 + 9.0 * static_cast<double>(runs.size() - 1), kWidth - kRight,
-                strip_y + 24 + 9.0 * static_cast<double>(runs.size() - 1), "#ccc", 1);
 
     for (size_t k = 0; k < panels; ++k) {
         Box box{kLeft, kTop + strip + static_cast<double>(k) * (kPanel + kGap), kWidth - kLeft - kRight, kPanel,
@@ -171,8 +116,7 @@ std::string timeline_svg(const std::vector<const RunResult *> &runs, const std::
         svg += text(box.x, box.y - 6, "head", first.series[k].title);
     }
     // Last, so that the lines through the panels lie over them.
-    for (size_t r = 0; r < runs.size(); ++r)
-        trouble(svg, *runs[r], strip_y, bottom, scale, static_cast<int>(r));
+    trouble.draw(svg, strip_y, bottom);
     return svg + svg_close();
 }
 

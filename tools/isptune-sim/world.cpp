@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -108,6 +109,29 @@ std::vector<std::string> Observed::output_lines() const
     return lines;
 }
 
+std::string FailedCalls::text() const
+{
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%#x", static_cast<unsigned>(code));
+    return op + " returned " + hex + (count > 1 ? " (" + std::to_string(count) + " calls)" : "");
+}
+
+std::vector<FailedCalls> Observed::failed_calls() const
+{
+    std::vector<FailedCalls> failed;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (results[i] == HI_SUCCESS)
+            continue;
+        const auto same = [&](const FailedCalls &f) { return f.op == calls[i] && f.code == results[i]; };
+        const auto it = std::find_if(failed.begin(), failed.end(), same);
+        if (it == failed.end())
+            failed.push_back({calls[i], results[i], 1});
+        else
+            ++it->count;
+    }
+    return failed;
+}
+
 bool mentions_failure(const std::string &line)
 {
     std::string lower(line);
@@ -162,8 +186,10 @@ Observed Platform::take(OutputSplit &split)
     for (const auto &set : o.sets)
         o.set_mask |= 1u << set.first;
     const int n = sim_sdk_calls();
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
         o.calls.emplace_back(sim_sdk_call(i));
+        o.results.push_back(sim_sdk_call_result(i));
+    }
     sim_sdk_calls_clear();
     const int lines = sim_sys_log_count();
     for (int i = 0; i < lines; ++i) {

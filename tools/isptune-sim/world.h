@@ -37,11 +37,22 @@ private:
     long long read_pos_ = 0;
 };
 
+// Calls of one operation that the substitute SDK failed with one code.
+struct FailedCalls {
+    std::string op;
+    HI_S32 code = 0;
+    int count = 0;
+
+    // "HI_MPI_ISP_SetGammaAttr returned 0xa01c8003", with the count when more than one.
+    std::string text() const;
+};
+
 // Everything the platform saw since the last take().
 struct Observed {
     std::uint32_t set_mask = 0;  // bit per SIM_SDK_RECORD_E set successfully
     std::vector<std::pair<SIM_SDK_RECORD_E, int>> sets;  // record, index of its call
     std::vector<std::string> calls;
+    std::vector<HI_S32> results;  // what each call returned
     std::string output;          // the library's standard output
     std::vector<std::string> log; // system-library log lines, without commands
 
@@ -53,6 +64,8 @@ struct Observed {
     std::uint32_t sets_between(int from, int to) const;
     std::string log_text() const;
     std::vector<std::string> output_lines() const;  // non-empty ones
+    // The failed calls by operation and code, in the order they first failed.
+    std::vector<FailedCalls> failed_calls() const;
 };
 
 // The library's own words for trouble: "failed", "Failure", "failue".

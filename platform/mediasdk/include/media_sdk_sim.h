@@ -16,7 +16,8 @@
  *
  * Faults: sim_sdk_fail() makes a named operation fail with a code. The plan
  * lets `skip` calls of it succeed first, then fails `times` calls (-1: every
- * call from then on). Every call, failed or not, is appended to the call log.
+ * call from then on). Every call, failed or not, is appended to the call log
+ * with what it returned.
  *
  * All functions are thread-safe; record access through peek/poke is not
  * logged.
@@ -83,6 +84,10 @@ const char *sim_sdk_op_name(int index);
  * are counted but not kept and read back as ""). */
 int sim_sdk_calls(void);
 const char *sim_sdk_call(int index);
+/* What call i returned: HI_SUCCESS, the code of its fault plan, or the
+ * substitute's own refusal (a record of the wrong size, a NULL record, an
+ * unknown noise-reduction version). HI_SUCCESS for a call not kept. */
+HI_S32 sim_sdk_call_result(int index);
 void sim_sdk_calls_clear(void);
 /* Number of logged calls of one operation. */
 int sim_sdk_call_count(const char *op);

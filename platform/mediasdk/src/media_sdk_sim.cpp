@@ -103,6 +103,7 @@ struct State {
     RecordSlot records[SIM_REC_COUNT];
     FaultPlan faults[kOpCount];
     const char *log[kLogCapacity];
+    HI_S32 results[kLogCapacity];  // what each kept call returned
     int logged = 0;
     SIM_SDK_SET_HOOK hook = nullptr;
     void *hook_user = nullptr;
@@ -202,6 +203,28 @@ bool names_known_version(SIM_SDK_RECORD_E id, const void *rec)
     return id != SIM_REC_VPSS_NRX_PARAM || static_cast<const VPSS_GRP_NRX_PARAM_S *>(rec)->enNRVer == VPSS_NR_V2;
 }
 
+// Under the lock: the call's fault plan, then its record. Returns its code.
+HI_S32 serve(State &s, int op, void *rec, size_t size, bool &was_set)
+{
+    if (HI_S32 code = enter(s, op))
+        return code;
+    if (rec == nullptr)
+        return HI_ERR_ISP_ILLEGAL_PARAM;
+    const SIM_SDK_RECORD_E id = kOps[op].rec;
+    RecordSlot &slot = s.records[id];
+    if (size != slot.size)
+        return HI_ERR_ISP_ILLEGAL_PARAM;
+    if (kOps[op].kind != Kind::Query && !names_known_version(id, rec))
+        return HI_ERR_VPSS_ILLEGAL_PARAM;
+    if (kOps[op].kind == Kind::Set) {
+        std::memcpy(slot.bytes, rec, size);
+        was_set = true;
+    } else {
+        std::memcpy(rec, slot.bytes, size);
+    }
+    return HI_SUCCESS;
+}
+
 HI_S32 call(const char *name, void *rec, size_t size)
 {
     State &s = ready();
@@ -209,29 +232,22 @@ HI_S32 call(const char *name, void *rec, size_t size)
     run_hook_during(s, op);
     SIM_SDK_SET_HOOK hook = nullptr;
     void *user = nullptr;
-    SIM_SDK_RECORD_E id = kOps[op].rec;
+    HI_S32 code;
     {
         std::lock_guard<std::mutex> guard(s.lock);
-        if (HI_S32 code = enter(s, op))
-            return code;
-        if (rec == nullptr)
-            return HI_ERR_ISP_ILLEGAL_PARAM;
-        RecordSlot &slot = s.records[id];
-        if (size != slot.size)
-            return HI_ERR_ISP_ILLEGAL_PARAM;
-        if (kOps[op].kind != Kind::Query && !names_known_version(id, rec))
-            return HI_ERR_VPSS_ILLEGAL_PARAM;
-        if (kOps[op].kind == Kind::Set) {
-            std::memcpy(slot.bytes, rec, size);
+        bool was_set = false;
+        code = serve(s, op, rec, size, was_set);
+        // serve() logged the call: its entry is the last one.
+        if (s.logged <= kLogCapacity)
+            s.results[s.logged - 1] = code;
+        if (was_set) {
             hook = s.hook;
             user = s.hook_user;
-        } else {
-            std::memcpy(rec, slot.bytes, size);
         }
     }
     if (hook)
-        hook(id, user);
-    return HI_SUCCESS;
+        hook(kOps[op].rec, user);
+    return code;
 }
 
 }  // namespace
@@ -357,6 +373,15 @@ const char *sim_sdk_call(int index)
     if (index < 0 || index >= s.logged || index >= kLogCapacity)
         return "";
     return s.log[index];
+}
+
+HI_S32 sim_sdk_call_result(int index)
+{
+    State &s = ready();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (index < 0 || index >= s.logged || index >= kLogCapacity)
+        return HI_SUCCESS;
+    return s.results[index];
 }
 
 void sim_sdk_calls_clear(void)
