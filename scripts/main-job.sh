@@ -103,7 +103,7 @@ HEAD
     echo "<img src=\"$name.svg\" alt=\"$name: fields over virtual time\">"
     failures=$(grep -E '^[0-9:.]+ +! ' "$out/$name.txt" || true)
     if [ -n "$failures" ]; then
-      echo "<p>$(printf '%s\n' "$failures" | wc -l) failure lines of the library and the thread:</p>"
+      echo "<p>$(printf '%s\n' "$failures" | wc -l) trouble lines (failed SDK calls, the library's failure lines, failed refreshes):</p>"
       echo "<pre>$(printf '%s\n' "$failures" | html_escape)</pre>"
     fi
   done
