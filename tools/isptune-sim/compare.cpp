@@ -13,6 +13,7 @@
 #include <cstring>
 #include <optional>
 
+#include "fd_io.h"
 #include "html.h"
 #include "messages.h"
 #include "records.h"
@@ -25,19 +26,6 @@ namespace {
 constexpr size_t kElementsShown = 6;  // per array field and refresh
 
 std::string shown(const Json &v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
-
-bool write_all(int fd, const std::string &text)
-{
-    for (size_t done = 0; done < text.size();) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 [[noreturn]] void play_child(const std::string &path, const Scene &scene, const RunOptions &options, int fd)
 {
@@ -73,15 +61,7 @@ std::optional<RunResult> play_build(const std::string &path, const Scene &scene,
     }
     close(fds[1]);
     std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        text.append(buffer, static_cast<size_t>(n));
-    }
+    read_to_end(fds[0], text);  // a short result fails to parse below
     close(fds[0]);
     int wait_status = 0;
     while (waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fd_io.h"
 
 namespace sim {
 namespace {
@@ -121,18 +122,9 @@ void Outputs::put(Handle h, std::string content)
 
 bool Outputs::write_one(Target &t, std::string &error)
 {
-    const char *p = t.content.data();
-    size_t left = t.content.size();
-    while (left > 0) {
-        const ssize_t n = write(t.fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = cannot_write(t.path, n < 0 ? errno : ENOSPC);
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
+    if (!write_all(t.fd, t.content)) {
+        error = cannot_write(t.path, errno);
+        return false;
     }
     // Some file systems report a full disk only at sync or close.
     if (!t.temporary.empty() && fsync(t.fd) != 0) {
@@ -170,7 +162,7 @@ bool flush_checked(FILE *stream, const std::string &name, std::string &error)
     errno = 0;
     if (std::fflush(stream) == 0 && !std::ferror(stream))
         return true;
-    error = "cannot write " + name + ": " + std::strerror(errno != 0 ? errno : EIO);
+    error = cannot_write(name, errno != 0 ? errno : EIO);
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 
 #include "control/gain.h"
+#include "fd_io.h"
 #include "records.h"
 #include "tuning/nrx_fields.h"
 
@@ -192,7 +193,7 @@ void teach(const Library &lib, int fd)
         LessonResult r{};
         r.written = sim_sdk_call_count("HI_MPI_ISP_SetGammaAttr") > before;
         r.points = read_gamma();
-        if (write(fd, &r, sizeof r) != static_cast<ssize_t>(sizeof r))
+        if (!write_all(fd, &r, sizeof r))
             break;
     }
 }
@@ -221,14 +222,7 @@ void CurveBook::learn(const Library &lib)
     close(fds[1]);
     for (const Lesson &l : kLessons) {
         LessonResult r{};
-        size_t got = 0;
-        while (got < sizeof r) {
-            const ssize_t n = read(fds[0], reinterpret_cast<char *>(&r) + got, sizeof r - got);
-            if (n <= 0)
-                break;
-            got += static_cast<size_t>(n);
-        }
-        if (got < sizeof r)
+        if (!read_exact(fds[0], &r, sizeof r))
             break;
         if (!r.written)
             continue;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "fd_io.h"
 #include "media_sdk_sim.h"
 
 namespace sim {
@@ -390,17 +391,8 @@ bool read_file(const std::string &path, std::string &text, std::string &error)
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
     int err = fd < 0 ? errno : fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-    char buffer[65536];
-    while (err == 0) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            err = errno;
-        if (n <= 0)
-            break;
-        text.append(buffer, static_cast<size_t>(n));
-    }
+    if (err == 0 && !read_to_end(fd, text))
+        err = errno;
     if (fd >= 0)
         close(fd);
     if (err != 0)
