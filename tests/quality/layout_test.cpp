@@ -9,6 +9,7 @@
 
 #include "isptune.h"
 #include "isptune_tables.h"
+#include "isp_world.h"
 #include "media_sdk.h"
 
 static_assert(sizeof(ISP_DEV_T) == 16 * sizeof(void *));
@@ -22,21 +23,9 @@ static_assert(sizeof(stSLExposureAttr) == sizeof(ISP_EXPOSURE_ATTR_S));
 namespace {
 
 #ifdef ISPTUNE_READELF
-std::string run(const std::string &command)
-{
-    std::string out;
-    if (std::FILE *p = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, p))
-            out += buffer;
-        pclose(p);
-    }
-    return out;
-}
-
 TEST(TargetLibrary, NeedsOnlyTheCLibraryAndThePlatform)
 {
-    const std::string dynamic = run(std::string(ISPTUNE_READELF) + " -d " + ISPTUNE_SO);
+    const std::string dynamic = isptest::command_output(std::string(ISPTUNE_READELF) + " -d " + ISPTUNE_SO);
     const char *allowed[] = {"libc.so", "libm.so", "libpthread.so", "ld-linux", "libhisdk_sim.so", "libqxsys_sim.so"};
     int needed = 0;
     for (size_t at = dynamic.find("(NEEDED)"); at != std::string::npos; at = dynamic.find("(NEEDED)", at + 1)) {
