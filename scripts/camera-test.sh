@@ -10,8 +10,9 @@
 #  - libisptune.so NEEDs exactly the two camera libraries and the C library;
 #  - the imports of libisptune.so and boardprobe are on cmake/imports.allow;
 #  - the suite runs against the camera libraries (natively, and under
-#    qemu-arm for armel), and the example host runs, built through the
-#    installed isptune.pc;
+#    qemu-arm for armel); the install has the firmware's files and an
+#    isptune.pc that names the camera's libraries, through which the
+#    example host is built and run;
 #  - the README's camera build commands, pasted, give such a library;
 #  - configurations pointed at a wrong folder, a header the tree lacks, and
 #    libraries that miss imported functions stop with one line per problem.
@@ -48,18 +49,19 @@ check_no_platform_paths() {
 
 # NEEDED: exactly the camera's two libraries, plus the C library's own.
 check_needed() {
-    local readelf=$1 so=$2 needed lib
-    needed=$("$readelf" -d "$so" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort)
-    echo "camera-test: $(basename "$so") needs: $(echo $needed)"
-    for lib in libmpi_cam.so libsysapi_cam.so; do
-        grep -qx "$lib" <<<"$needed" || fail "$so does not need $lib"
+    needs_only camera-test "$1" "$2" libmpi_cam.so libsysapi_cam.so || fail "$2 needs the wrong libraries"
+}
+
+# The installed files, and an isptune.pc that names the camera's libraries
+# and no substitute.
+check_camera_install() {
+    local prefix=$1 libs lib
+    check_firmware_install "$prefix" || fail "the camera install in $prefix"
+    libs=$(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --static --libs isptune)
+    for lib in -lmpi_cam -lsysapi_cam; do
+        grep -q -- "$lib" <<<"$libs" || fail "the camera's isptune.pc does not name $lib: $libs"
     done
-    for lib in $needed; do
-        case $lib in
-            libmpi_cam.so | libsysapi_cam.so | libc.so.6 | libm.so.6 | libpthread.so.0 | ld-linux*) ;;
-            *) fail "$so needs $lib" ;;
-        esac
-    done
+    ! grep -q -- '_sim' <<<"$libs" || fail "the camera's isptune.pc names a substitute: $libs"
 }
 
 # configure_fails NAME EXPECTED-LINE-COUNT EXPECTED-LINE [cmake options...]
@@ -119,6 +121,7 @@ camera_target() {
     # The installed library and its pkg-config file, used by the example host.
     rm -rf "$prefix"
     cmake --install "$build" --prefix "$prefix"
+    check_camera_install "$prefix"
     local cc=${tool_prefix}gcc host=$work/example-host
     # shellcheck disable=SC2046
     "$cc" -std=c99 -pedantic -Wall -Wextra -Werror -o "$host" "$top/examples/host/host.c" \

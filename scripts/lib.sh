@@ -62,6 +62,53 @@ camera_platform_options() {
         "-DISPTUNE_SYSTEM_LIBRARIES=$sdk/sysapi/lib/libsysapi_cam.so"
 }
 
+# needs_only LABEL READELF SO LIB...: prints the libraries SO needs, and
+# fails when it lacks one of the LIBs or needs anything beyond them and the
+# C library's own (libc, libm, libpthread, the loader): no C++ runtime, no
+# libatomic, no libgcc_s.
+needs_only() {
+    local label=$1 readelf=$2 so=$3 needed lib
+    shift 3
+    needed=$("$readelf" -d "$so" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort)
+    echo "$label: $(basename "$so") needs: $(echo $needed)"
+    for lib in "$@"; do
+        grep -qx "$lib" <<<"$needed" || { echo "$label: $so does not need $lib"; return 1; }
+    done
+    for lib in $needed; do
+        case " $* " in *" $lib "*) continue ;; esac
+        case $lib in
+            libc.so.6 | libm.so.6 | libpthread.so.0 | ld-linux.so.3 | ld-linux-x86-64.so.2) ;;
+            *) echo "$label: $so must not need $lib"; return 1 ;;
+        esac
+    done
+}
+
+# The files that every install of the firmware has (library with SONAME
+# libisptune.so.1, boardprobe, the public headers, isptune.pc) and those
+# only an install with the substitutes has, relative to the prefix.
+firmware_files=(lib/libisptune.so.1.0.0 lib/libisptune.so.1 lib/libisptune.so bin/boardprobe
+    include/isptune.h include/isptune_tables.h lib/pkgconfig/isptune.pc)
+substitute_files=(lib/libhisdk_sim.so lib/libqxsys_sim.so lib/libvclock.so include/isptune/platform bin/isptune-sim)
+
+# check_firmware_install PREFIX [substitutes]: the firmware files are
+# there, with the SONAME, and the substitutes' are there only when asked
+# for. Prints what is wrong and fails.
+check_firmware_install() {
+    local prefix=$1 with=${2:-} f soname
+    for f in "${firmware_files[@]}"; do
+        [ -e "$prefix/$f" ] || { echo "missing $prefix/$f"; return 1; }
+    done
+    soname=$(readelf -d "$prefix/lib/libisptune.so.1.0.0" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+    [ "$soname" = libisptune.so.1 ] || { echo "SONAME is '$soname' in $prefix"; return 1; }
+    for f in "${substitute_files[@]}"; do
+        if [ -n "$with" ]; then
+            [ -e "$prefix/$f" ] || { echo "missing $prefix/$f"; return 1; }
+        else
+            [ ! -e "$prefix/$f" ] || { echo "installed without being asked: $prefix/$f"; return 1; }
+        fi
+    done
+}
+
 # Runs a command with a private, empty /tmp (a mount namespace of its own),
 # so that a host that runs the tuning thread, whose start-up removes the
 # fixed marker /tmp/FramerateAdjust, leaves the machine's marker alone.

@@ -126,26 +126,13 @@ stage_tsan() {
     no_reports "$reports" && return $status
 }
 
+# On the target the library needs the C library and the platform's two
+# libraries only.
 stage_armel() {
     ctest_build armel -DCMAKE_TOOLCHAIN_FILE="$top/cmake/armel-toolchain.cmake" -DISPTUNE_BUILD_TOOLS=OFF &&
-        check_armel_library "$out/armel/isp/libisptune.so" &&
+        needs_only "armel" arm-linux-gnueabi-readelf "$out/armel/isp/libisptune.so" libhisdk_sim.so libqxsys_sim.so &&
         "$top/scripts/check-imports.sh" --nm arm-linux-gnueabi-nm \
             "$out/armel/isp/libisptune.so" "$out/armel/DeviceIdentify/boardprobe"
-}
-
-# The library on the target needs the C library and the platform's two
-# libraries only: no C++ runtime, no libatomic, no libgcc_s.
-check_armel_library() {
-    local so=$1 needed
-    needed=$(arm-linux-gnueabi-readelf -d "$so" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
-    echo "armel libisptune.so needs: $(echo $needed)"
-    local lib
-    for lib in $needed; do
-        case $lib in
-            libc.so.6 | libm.so.6 | libpthread.so.0 | libhisdk_sim.so | libqxsys_sim.so | ld-linux.so.3) ;;
-            *) echo "armel libisptune.so must not need $lib"; return 1 ;;
-        esac
-    done
 }
 
 stage_camera() {
