@@ -19,6 +19,8 @@
 set -uo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/lib.sh
+. "$top/scripts/lib.sh"
 base=${ISPTUNE_CONCURRENT_DIR:-$top/build-concurrent}
 if [ "${1:-}" = --machine-tmp ]; then
     shift
@@ -26,18 +28,15 @@ elif [ -z "${ISPTUNE_CONCURRENT_STAND_IN:-}" ]; then
     case "$top/ $base/" in
         /tmp/*) echo "the tree and ISPTUNE_CONCURRENT_DIR must be outside /tmp (or use --machine-tmp)" >&2; exit 2 ;;
     esac
-    user=()
-    [ "$(id -u)" -ne 0 ] && user=(--map-current-user)
-    exec env ISPTUNE_CONCURRENT_STAND_IN=1 unshare --mount --propagation private "${user[@]}" \
-        sh -c 'mount -t tmpfs tmpfs /tmp && echo "a /tmp standing in for the machine'"'"'s" && exec "$0" "$@"' "$0" "$@"
+    export ISPTUNE_CONCURRENT_STAND_IN=1
+    echo "a /tmp standing in for the machine's"
+    in_private_tmp "$0" "$@"
+    exit
 fi
 
 marker=/tmp/FramerateAdjust
 stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=(native native tsan)
-
-# Everything that tells one file from another of the same name.
-identity() { stat -c 'inode %i, %s bytes, modified %y, changed %z' "$1" && sha256sum <"$1"; }
 
 mkdir -p "$base"
 made=
@@ -48,7 +47,7 @@ if [ ! -e "$marker" ]; then
 else
     echo "the machine has a marker: $marker (only read)"
 fi
-before=$(identity "$marker")
+before=$(file_identity "$marker")
 
 pids=()
 for i in "${!stages[@]}"; do
@@ -65,7 +64,7 @@ for i in "${!stages[@]}"; do
     echo "run $i: $verdict: $(grep -E "^${stages[i]} +(PASS|FAIL)" "$base/run-$i-${stages[i]}.log" | tail -n 1)"
 done
 
-after=$(identity "$marker" 2>/dev/null || echo "gone")
+after=$(file_identity "$marker" 2>/dev/null || echo "gone")
 if [ "$after" = "$before" ]; then
     echo "marker unchanged: $(head -n 1 <<<"$after")"
 else

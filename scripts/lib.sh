@@ -112,6 +112,13 @@ check_firmware_install() {
 # Runs a command with a private, empty /tmp (a mount namespace of its own),
 # so that a host that runs the tuning thread, whose start-up removes the
 # fixed marker /tmp/FramerateAdjust, leaves the machine's marker alone.
+# As root the mount namespace is made directly; anyone else makes it inside
+# a user namespace of their own.
 in_private_tmp() {
-    unshare --map-root-user --mount sh -c 'mount -t tmpfs isptune-tmp /tmp && exec "$@"' sh "$@"
+    local user=()
+    [ "$(id -u)" -eq 0 ] || user=(--map-root-user)
+    unshare --mount "${user[@]}" sh -c 'mount -t tmpfs isptune-tmp /tmp && exec "$@"' sh "$@"
 }
+
+# Everything that tells one file from another of the same name.
+file_identity() { stat -c 'inode %i, %s bytes, modified %y, changed %z' "$1" && sha256sum <"$1"; }

@@ -86,25 +86,22 @@ stage_marker() {
     if [ ! -f "$dir/CTestTestfile.cmake" ]; then
         cmake -S "$top" -B "$dir" -G Ninja && cmake --build "$dir" -j "$jobs" || return 1
     fi
-    local user=()
-    [ "$(id -u)" -ne 0 ] && user=(--map-current-user)
-    unshare --mount --propagation private "${user[@]}" bash -c '
+    in_private_tmp bash -c '
         set -u
-        mount -t tmpfs tmpfs /tmp || exit 1
+        . "$3/scripts/lib.sh"
         marker=/tmp/FramerateAdjust
         echo "the machine'"'"'s marker" >$marker
-        identity() { stat -c "inode %i, %s bytes, modified %y, changed %z" $marker && sha256sum <$marker; }
-        before=$(identity)
+        before=$(file_identity $marker)
         ctest --test-dir "$1" -j "$2" --output-on-failure --no-tests=error
         status=$?
-        after=$(identity 2>/dev/null || echo gone)
+        after=$(file_identity $marker 2>/dev/null || echo gone)
         [ "$after" = "$before" ] || { echo "marker changed: $before -> $after"; status=1; }
         if grep -q "no private /tmp" "$1/Testing/Temporary/LastTest.log"; then
             echo "tests skipped for want of a private /tmp:"; grep -B3 "no private /tmp" "$1/Testing/Temporary/LastTest.log"
             status=1
         fi
         [ $status -eq 0 ] && echo "marker: unchanged after the suite, no test skipped"
-        exit $status' marker "$dir" "$jobs"
+        exit $status' marker "$dir" "$jobs" "$top"
 }
 
 stage_asan-ubsan() {
