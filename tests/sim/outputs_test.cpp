@@ -148,8 +148,12 @@ TEST_F(OutputsInNamespace, TheLockServesEveryUser)
     // takes it.
     Namespaced how;
     how.folder = dir.path();
-    how.setup = "touch /tmp/isptune-sim.lock && chmod 0644 /tmp/isptune-sim.lock";
     how.as_nobody = true;
+    // A checkout in a folder closed to other users (mktemp -d makes 0700
+    // folders) leaves nobody without the tool itself.
+    if (const ToolRun probe = sim_in_namespace(how, {"--version"}); probe.status != 0)
+        GTEST_SKIP() << "user nobody cannot run the tool from this build folder: " << probe.err;
+    how.setup = "touch /tmp/isptune-sim.lock && chmod 0644 /tmp/isptune-sim.lock";
     const ToolRun r = sim_in_namespace(how, {"run", "/mnt/s.scene"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("# end"), std::string::npos) << r.out;
