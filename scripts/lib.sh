@@ -113,11 +113,36 @@ check_firmware_install() {
 # so that a host that runs the tuning thread, whose start-up removes the
 # fixed marker /tmp/FramerateAdjust, leaves the machine's marker alone.
 # As root the mount namespace is made directly; anyone else makes it inside
-# a user namespace of their own.
+# a user namespace of their own. A checkout or build folder that lives under
+# /tmp stays where it is: each is held open across the new mount and bound
+# back at its place.
 in_private_tmp() {
-    local user=()
+    local user=() keep=() path
     [ "$(id -u)" -eq 0 ] || user=(--map-root-user)
-    unshare --mount "${user[@]}" sh -c 'mount -t tmpfs isptune-tmp /tmp && exec "$@"' sh "$@"
+    for path in "$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)" "${ISPTUNE_TEST_DIR:-}" \
+        "${ISPTUNE_CAMERA_TEST_DIR:-}" "${ISPTUNE_INSTALL_TEST_DIR:-}"; do
+        [ -d "$path" ] || continue
+        path=$(realpath "$path")
+        case $path/ in /tmp/*) keep+=("$path") ;; esac
+    done
+    unshare --mount "${user[@]}" sh -c '
+        n=$1
+        shift
+        i=0
+        while [ "$i" -lt "$n" ]; do
+            i=$((i + 1))
+            eval "kept$i=\$1; exec $((i + 2))<\"\$1\"" || exit 1
+            shift
+        done
+        mount -t tmpfs isptune-tmp /tmp || exit 1
+        i=0
+        while [ "$i" -lt "$n" ]; do
+            i=$((i + 1))
+            eval "path=\$kept$i"
+            mkdir -p "$path" && mount --no-canonicalize --bind "/proc/self/fd/$((i + 2))" "$path" || exit 1
+            eval "exec $((i + 2))<&-"
+        done
+        exec "$@"' sh "${#keep[@]}" "${keep[@]}" "$@"
 }
 
 # Everything that tells one file from another of the same name.

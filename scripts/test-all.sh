@@ -82,7 +82,6 @@ stage_native() {
 # test commands run side by side do not meet here either.
 stage_marker() {
     local dir=$out/native
-    case "$top/ $out/" in /tmp/*) echo "marker: skipped: the tree or ISPTUNE_TEST_DIR is under /tmp"; return 0 ;; esac
     if [ ! -f "$dir/CTestTestfile.cmake" ]; then
         cmake -S "$top" -B "$dir" -G Ninja && cmake --build "$dir" -j "$jobs" || return 1
     fi
@@ -157,10 +156,7 @@ stage_size() {
 # The main job and compare run the tuning thread, which works on the fixed
 # marker /tmp/FramerateAdjust: they get a /tmp of their own, as the suites do.
 stage_browser() {
-    case "$out/" in
-        /tmp/*) "$top/tests/sim/browser-test.sh" "$out/browser" ;;
-        *) in_private_tmp "$top/tests/sim/browser-test.sh" "$out/browser" ;;
-    esac
+    in_private_tmp "$top/tests/sim/browser-test.sh" "$out/browser"
 }
 
 declare -a summary
