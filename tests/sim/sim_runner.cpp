@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "private_tmp.h"
+
 extern char **environ;
 
 namespace simtest {
@@ -104,10 +106,29 @@ ToolRun sim(const std::vector<std::string> &args, const std::string &stdout_path
     return spawn(argv, stdout_path);
 }
 
+namespace {
+
+// A fresh tmpfs on /tmp, with the source and build trees that live under
+// /tmp held open across the mount and bound back at their places.
+std::string fresh_tmp()
+{
+    const std::vector<std::string> trees = isptest::trees_under_tmp();
+    std::string hold, bind_back;
+    for (size_t i = 0; i < trees.size(); ++i) {
+        const std::string fd = std::to_string(3 + i);
+        hold += "exec " + fd + "<'" + trees[i] + "'\n";
+        bind_back += "mkdir -p '" + trees[i] + "'\nmount --no-canonicalize --bind /proc/self/fd/" + fd + " '" +
+                     trees[i] + "'\nexec " + fd + "<&-\n";
+    }
+    return hold + "mount -t tmpfs -o mode=1777 tmpfs /tmp\n" + bind_back;
+}
+
+}  // namespace
+
 ToolRun sim_in_namespace(const Namespaced &how, const std::vector<std::string> &args)
 {
-    const std::string script = "set -e\nmount --bind '" + how.folder +
-                               "' /mnt\nmount -t tmpfs -o mode=1777 tmpfs /tmp\n" + how.setup + "\nset +e\n\"$@\"\nrc=$?\n" + how.after + "\nexit $rc\n";
+    const std::string script = "set -e\nmount --bind '" + how.folder + "' /mnt\n" + fresh_tmp() + how.setup +
+                               "\nset +e\n\"$@\"\nrc=$?\n" + how.after + "\nexit $rc\n";
     std::vector<std::string> argv = {"unshare", "--mount", "--propagation", "private", "sh", "-c", script, "sh"};
     if (how.as_nobody)
         argv.insert(argv.end(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});

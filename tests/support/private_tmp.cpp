@@ -65,10 +65,8 @@ struct KeptDir {
 std::vector<KeptDir> hold_trees_under_tmp()
 {
     std::vector<KeptDir> kept;
-    for (const char *tree : {ISPTEST_SOURCE_DIR, ISPTEST_BINARY_DIR}) {
-        if (!under_tmp(tree))
-            continue;
-        const int fd = open(tree, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (const std::string &tree : trees_under_tmp()) {
+        const int fd = open(tree.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (fd >= 0)
             kept.push_back({tree, fd});
     }
@@ -109,6 +107,15 @@ std::string make_private_tmp()
 }
 
 bool has_private_tmp() { return problem.empty(); }
+
+std::vector<std::string> trees_under_tmp()
+{
+    std::vector<std::string> trees;
+    for (const char *tree : {ISPTEST_SOURCE_DIR, ISPTEST_BINARY_DIR})
+        if (under_tmp(tree))
+            trees.push_back(tree);
+    return trees;
+}
 
 const std::string &private_tmp_problem() { return problem; }
 

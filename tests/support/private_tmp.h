@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace isptest {
 
@@ -19,5 +20,9 @@ std::string make_private_tmp();
 // The outcome of make_private_tmp(): whether /tmp is private, and if not why.
 bool has_private_tmp();
 const std::string &private_tmp_problem();
+
+// The source and build trees that lie under /tmp: kept visible in the
+// private /tmp, and to be kept by whatever mounts a /tmp of its own again.
+std::vector<std::string> trees_under_tmp();
 
 }  // namespace isptest
