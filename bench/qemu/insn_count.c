@@ -14,12 +14,11 @@
  *   syscall(MARK, END, id, operations, tag)  it ends: one line
  *                                            "id operations tag own all"
  *
- * The range must be known before the first instruction inside it is
- * translated (the counting is decided per instruction at translation time):
- * a block inside it translated earlier fails the run.
- *
  * Counters are added inline by the translated code, so a run costs little
- * more than the plain emulation. Both are plain 64-bit words shared by every
+ * more than the plain emulation. Which instructions are the range's is
+ * decided when a block is translated; the blocks translated before the guest
+ * named its range (the dynamic loader, the start-up code, the library's own
+ * initialisation) check the range each time they run instead. Both are plain 64-bit words shared by every
  * guest thread: "own" is exact while one thread at a time runs the library
  * (as in every measurement the bench driver makes), "all" only while the
  * process has one thread running.
@@ -52,10 +51,14 @@ typedef void (*qemu_plugin_vcpu_syscall_cb_t)(qemu_plugin_id_t id, unsigned int 
                                               uint64_t a1, uint64_t a2, uint64_t a3, uint64_t a4, uint64_t a5,
                                               uint64_t a6, uint64_t a7, uint64_t a8);
 typedef void (*qemu_plugin_udata_cb_t)(qemu_plugin_id_t id, void *userdata);
+typedef void (*qemu_plugin_vcpu_udata_cb_t)(unsigned int vcpu_index, void *userdata);
+enum qemu_plugin_cb_flags { QEMU_PLUGIN_CB_NO_REGS, QEMU_PLUGIN_CB_R_REGS, QEMU_PLUGIN_CB_RW_REGS };
 
 void qemu_plugin_register_vcpu_tb_trans_cb(qemu_plugin_id_t id, qemu_plugin_vcpu_tb_trans_cb_t cb);
 void qemu_plugin_register_vcpu_syscall_cb(qemu_plugin_id_t id, qemu_plugin_vcpu_syscall_cb_t cb);
 void qemu_plugin_register_atexit_cb(qemu_plugin_id_t id, qemu_plugin_udata_cb_t cb, void *userdata);
+void qemu_plugin_register_vcpu_tb_exec_cb(struct qemu_plugin_tb *tb, qemu_plugin_vcpu_udata_cb_t cb,
+                                          enum qemu_plugin_cb_flags flags, void *userdata);
 void qemu_plugin_register_vcpu_tb_exec_inline(struct qemu_plugin_tb *tb, enum qemu_plugin_op op, void *ptr,
                                               uint64_t imm);
 void qemu_plugin_register_vcpu_insn_exec_inline(struct qemu_plugin_insn *insn, enum qemu_plugin_op op,
@@ -77,29 +80,44 @@ static uint64_t g_start, g_end; /* the range; empty until the guest names it */
 static bool g_failed;
 static FILE *g_out;
 
-/* Blocks translated before the range was known, by start address: one of
- * them inside the range would have gone uncounted. */
-static uint64_t *g_early;
-static size_t g_early_count, g_early_room;
+/* A block translated before the range was known: where it starts and how
+ * many instructions it has (a block's instructions follow each other, and no
+ * block runs across the edge of a loaded segment). */
+struct early_block {
+    uint64_t vaddr;
+    uint64_t insns;
+    struct early_block *next;
+};
+static struct early_block *g_early;
 
 static void fail(const char *why)
 {
-    if (!g_failed)
+    if (!g_failed) {
         qemu_plugin_outs(why);
+        if (g_out)
+            fputs(why, g_out);
+    }
     g_failed = true;
 }
 
-static void remember_early(uint64_t vaddr)
+static void early_block_ran(unsigned int vcpu, void *userdata)
 {
-    if (g_early_count == g_early_room) {
-        g_early_room = g_early_room ? 2 * g_early_room : 1024;
-        g_early = realloc(g_early, g_early_room * sizeof *g_early);
-        if (!g_early) {
-            fail("insn_count: out of memory\n");
-            return;
-        }
+    (void)vcpu;
+    const struct early_block *b = userdata;
+    if (b->vaddr >= g_start && b->vaddr < g_end)
+        g_own += b->insns;
+}
+
+static void count_early_block(struct qemu_plugin_tb *tb, size_t n)
+{
+    struct early_block *b = malloc(sizeof *b);
+    if (!b) {
+        fail("insn_count: out of memory\n");
+        return;
     }
-    g_early[g_early_count++] = vaddr;
+    *b = (struct early_block){qemu_plugin_tb_vaddr(tb), n, g_early};
+    g_early = b;
+    qemu_plugin_register_vcpu_tb_exec_cb(tb, early_block_ran, QEMU_PLUGIN_CB_NO_REGS, b);
 }
 
 static void translated(qemu_plugin_id_t id, struct qemu_plugin_tb *tb)
@@ -108,7 +126,7 @@ static void translated(qemu_plugin_id_t id, struct qemu_plugin_tb *tb)
     const size_t n = qemu_plugin_tb_n_insns(tb);
     qemu_plugin_register_vcpu_tb_exec_inline(tb, QEMU_PLUGIN_INLINE_ADD_U64, &g_all, n);
     if (g_end == 0) {
-        remember_early(qemu_plugin_tb_vaddr(tb));
+        count_early_block(tb, n);
         return;
     }
     for (size_t i = 0; i < n; ++i) {
@@ -125,9 +143,6 @@ static void set_range(uint64_t start, uint64_t end)
         fail("insn_count: the range is named twice or empty\n");
         return;
     }
-    for (size_t i = 0; i < g_early_count; ++i)
-        if (g_early[i] >= start && g_early[i] < end)
-            fail("insn_count: code of the range ran before the range was named\n");
     g_start = start;
     g_end = end;
 }
@@ -165,7 +180,11 @@ static void finished(qemu_plugin_id_t id, void *userdata)
     if (g_failed)
         fprintf(g_out, "failed\n");
     fclose(g_out);
-    free(g_early);
+    while (g_early) {
+        struct early_block *next = g_early->next;
+        free(g_early);
+        g_early = next;
+    }
 }
 
 PLUGIN_EXPORT int qemu_plugin_install(qemu_plugin_id_t id, const qemu_info_t *info, int argc, char **argv)
