@@ -22,17 +22,19 @@ namespace isp::tuning::refresh {
 
 // What one refresh works from: the pass's integer total gain and gain
 // level, the settings record, and the DNR mode byte as sampled at the start
-// (the noise-reduction controls may change it while the refresh runs).
+// (the noise-reduction controls may change it while the refresh runs). The
+// interpolation weights of the gain are worked out once, for every table.
 struct Pass {
     int gain;
     int level;
     sys::SystemInfo settings;
     std::uint8_t dnr_mode;
+    GainWeights weights = gain_weights(gain, level);
 
     template <typename Table>
     std::uint32_t at(const Table &table) const
     {
-        return interpolate(table, gain, level);
+        return interpolate(table, weights);
     }
 };
 
