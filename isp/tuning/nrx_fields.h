@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "control/platform/sdk.h"
 #include "tuning/interpolate.h"
@@ -197,6 +198,26 @@ inline void nrx_store(VPSS_GRP_NRX_PARAM_S &record, const NrxPlace &f, std::uint
             word = static_cast<std::uint16_t>((word & ~mask) | ((value << f.bit) & mask));
             std::memcpy(unit, &word, sizeof word);
         }
+    }
+}
+
+// The same store for a field whose place is known at compile time, as the
+// refreshes have it: a byte or halfword access at a fixed offset, with the
+// merge with the unit's other bits only where the field leaves some.
+template <NrxPlace F>
+inline void nrx_store(VPSS_GRP_NRX_PARAM_S &record, std::uint32_t value)
+{
+    static_assert(F.offset % F.unit == 0, "a field's storage unit lies at a multiple of its size");
+    using Unit = std::conditional_t<F.unit == 1, std::uint8_t, std::uint16_t>;
+    constexpr std::uint32_t mask = nrx_mask(F);
+    constexpr bool whole_unit = mask == (F.unit == 1 ? 0xffu : 0xffffu);
+    // The units are the record's own 8- and 16-bit members.
+    auto *units = reinterpret_cast<Unit *>(reinterpret_cast<unsigned char *>(&record) + F.offset);
+    for (int k = 0; k < F.count; ++k) {
+        if constexpr (whole_unit)
+            units[k] = static_cast<Unit>(value);
+        else
+            units[k] = static_cast<Unit>((units[k] & ~mask) | ((value << F.bit) & mask));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "tuning/refresh_steps.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace isp::tuning::refresh {
 
@@ -69,12 +70,32 @@ int run(std::span<const Step> steps, int gain, int level)
     return 0;
 }
 
+// Field I from its value. The field's place is a constant here, so the
+// store is a plain access and only the strengths test the DNR mode.
+template <std::size_t I>
+void set_nrx_field(VPSS_GRP_NRX_PARAM_S &r, std::uint32_t value, std::uint8_t dnr_mode)
+{
+    constexpr NrxPlace place = kNrxFields[I];
+    if (writes_field(place.role, dnr_mode))
+        nrx_store<place>(r, value);
+}
+
+template <std::size_t... I>
+void set_nrx_fields(VPSS_GRP_NRX_PARAM_S &r, const std::array<std::uint32_t, kNrxFieldCount> &values,
+                    std::uint8_t dnr_mode, std::index_sequence<I...>)
+{
+    (set_nrx_field<I>(r, values[I], dnr_mode), ...);
+}
+
 bool reduce_noise(const sdk::Op &op, const Reports &reports, const NrxTables &tables, const Pass &pass)
 {
     return op.modify<sdk::NoiseReduction>(reports.get, reports.set, [&](VPSS_GRP_NRX_PARAM_S &r) {
+        // Interpolated in one loop, stored field by field: the loop keeps
+        // the code small, the stores need each field's place as a constant.
+        std::array<std::uint32_t, kNrxFieldCount> values;
         for (int i = 0; i < kNrxFieldCount; ++i)
-            if (writes_field(kNrxPlaces[i].role, pass.dnr_mode))
-                nrx_store(r, kNrxPlaces[i], pass.at(tables[i]));
+            values[i] = pass.at(tables[i]);
+        set_nrx_fields(r, values, pass.dnr_mode, std::make_index_sequence<kNrxFieldCount>{});
     });
 }
 
