@@ -167,7 +167,37 @@ static_assert(kNrxFields[kNrxTemporal2Strength].role == NrxRole::kStrength3D);
     X(kNrxTail15) X(kNrxTail16) X(kNrxTail17) X(kNrxTail18) X(kNrxTail19) X(kNrxTail20)
 #define ISP_NRX_TABLE_ENTRY(name) name,
 
-// A mode's per-level tables in field order.
+// The element type of a field's tables: that of its storage unit.
+template <std::size_t I>
+using NrxEntry = std::conditional_t<kNrxFields[I].unit == 1, std::uint8_t, std::uint16_t>;
+
+// Four of the names below are also those of the field indexes above (the
+// tables are named after their fields); they are only ever named through
+// the enumeration or a set.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+
+// The tables' places in field order, by name.
+enum class NrxTableIndex : std::size_t {
+#define ISP_NRX_TABLE_INDEX(name) name,
+    ISP_NRX_TABLE_LIST(ISP_NRX_TABLE_INDEX)
+#undef ISP_NRX_TABLE_INDEX
+};
+
+// One mode's per-level tables in one object, a member per field in field
+// order named after its table. The refresh reaches every table at an offset
+// from the object (the same offsets in both modes), so that no list of
+// pointers needs relocating when the library is loaded.
+struct NrxTableSet {
+#define ISP_NRX_TABLE_MEMBER(name) NrxEntry<static_cast<std::size_t>(NrxTableIndex::name)> name[kGainLevels];
+    ISP_NRX_TABLE_LIST(ISP_NRX_TABLE_MEMBER)
+#undef ISP_NRX_TABLE_MEMBER
+};
+#pragma GCC diagnostic pop
+#define ISP_NRX_TABLE_OF_SET(name) kNrxTableSet.name,
+
+// A mode's per-level tables in field order, as a list (each entry a table of
+// kNrxTableSet), for the compile-time checks, the tools and the tests.
 using NrxTables = std::array<LevelTable, kNrxFieldCount>;
 
 // Every value of a mode's tables fits the bits of its field.

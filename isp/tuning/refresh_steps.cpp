@@ -1,5 +1,6 @@
 #include "tuning/refresh_steps.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <utility>
 
@@ -70,6 +71,33 @@ int run(std::span<const Step> steps, int gain, int level)
     return 0;
 }
 
+// Where each noise-reduction table lies in a mode's table set, in field
+// order: offsets rather than pointers, the same for both modes.
+struct NrxTableSlot {
+    std::uint16_t offset;
+    bool wide;  // 16-bit entries
+};
+#define ISP_NRX_TABLE_SLOT(name) {offsetof(NrxTableSet, name), sizeof(NrxTableSet::name[0]) == 2},
+constexpr NrxTableSlot kNrxTableSlots[kNrxFieldCount] = {ISP_NRX_TABLE_LIST(ISP_NRX_TABLE_SLOT)};
+#undef ISP_NRX_TABLE_SLOT
+
+// The values of a gain in every table of a set, in field order.
+void interpolate_nrx_tables(const NrxTableSet &tables, const GainWeights &w,
+                            std::array<std::uint32_t, kNrxFieldCount> &values)
+{
+    const auto *set = reinterpret_cast<const unsigned char *>(&tables);
+    for (int i = 0; i < kNrxFieldCount; ++i) {
+        const NrxTableSlot slot = kNrxTableSlots[i];
+        if (slot.wide) {
+            const auto *entries = reinterpret_cast<const std::uint16_t *>(set + slot.offset) + w.index;
+            values[i] = w.blend(entries[0], entries[1]);
+        } else {
+            const unsigned char *entries = set + slot.offset + w.index;
+            values[i] = w.blend(entries[0], entries[1]);
+        }
+    }
+}
+
 // Field I from its value. The field's place is a constant here, so the
 // store is a plain access and only the strengths test the DNR mode.
 template <std::size_t I>
@@ -87,14 +115,13 @@ void set_nrx_fields(VPSS_GRP_NRX_PARAM_S &r, const std::array<std::uint32_t, kNr
     (set_nrx_field<I>(r, values[I], dnr_mode), ...);
 }
 
-bool reduce_noise(const sdk::Op &op, const Reports &reports, const NrxTables &tables, const Pass &pass)
+bool reduce_noise(const sdk::Op &op, const Reports &reports, const NrxTableSet &tables, const Pass &pass)
 {
     return op.modify<sdk::NoiseReduction>(reports.get, reports.set, [&](VPSS_GRP_NRX_PARAM_S &r) {
         // Interpolated in one loop, stored field by field: the loop keeps
         // the code small, the stores need each field's place as a constant.
         std::array<std::uint32_t, kNrxFieldCount> values;
-        for (int i = 0; i < kNrxFieldCount; ++i)
-            values[i] = pass.at(tables[i]);
+        interpolate_nrx_tables(tables, pass.weights, values);
         set_nrx_fields(r, values, pass.dnr_mode, std::make_index_sequence<kNrxFieldCount>{});
     });
 }

@@ -54,7 +54,7 @@ struct Reports {
 // holds in manual: the 2D strengths stay as read unless the DNR mode leaves
 // 2D noise reduction automatic (0 or 2), the temporal strengths unless it
 // leaves 3D automatic (0 or 1).
-bool reduce_noise(const sdk::Op &op, const Reports &reports, const NrxTables &tables, const Pass &pass);
+bool reduce_noise(const sdk::Op &op, const Reports &reports, const NrxTableSet &tables, const Pass &pass);
 
 // DRC at a manual strength, unless WDR or strong-light inhibition owns it.
 bool compress_range(const sdk::Op &op, const Pass &pass, std::uint8_t strength);

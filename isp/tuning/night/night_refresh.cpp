@@ -46,7 +46,7 @@ constexpr bool kHighGainCurveIsColours = curves::high_gain_gamma() == colour::cu
 constexpr const std::array<std::int32_t, 257> &kHighGainPoints =
     kHighGainCurveIsColours ? colour::kHighGainGamma : kHighGainGamma;
 
-bool reduce_noise(const Pass &p) { return refresh::reduce_noise(kOp, kNoiseReports, kNrxTables, p); }
+bool reduce_noise(const Pass &p) { return refresh::reduce_noise(kOp, kNoiseReports, kNrxTableSet, p); }
 
 bool compress_range(const Pass &p)
 {
