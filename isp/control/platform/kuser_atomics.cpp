@@ -1,16 +1,8 @@
-// Atomics on ARMv5TE Linux. The CPU has no memory barrier or exclusive
-// load/store instructions; GCC implements the std::atomic_ref accesses of the
-// shared flags with calls to __sync_synchronize (and a compare-and-exchange
-// with __sync_val_compare_and_swap_4), which libgcc provides in one object
-// with every other __sync helper, some 3.8 KB of code. These are the same
-// operations on the kernel's user helpers (the page at 0xffff0000, which every
-// ARM Linux kernel maps for this purpose), and nothing else.
-//
-// Weak and hidden: the library's own copies, which give way to libgcc's
-// should another part of the link bring that object in.
-#if defined(__arm__) && defined(__linux__) && defined(__ARM_ARCH) && __ARM_ARCH < 6
+// The shared flags' barrier and compare-and-exchange on ARMv5TE Linux, on the
+// kernel's user helpers (see kuser_atomics.h).
+#include "kuser_atomics.h"
 
-#include <cstdint>
+#ifdef ISP_KUSER_ATOMICS
 
 namespace {
 
@@ -23,21 +15,11 @@ const auto kernel_cmpxchg = reinterpret_cast<KernelCmpxchg>(0xffff0fc0);
 
 }  // namespace
 
-// Defined under other names with the helpers' symbol names as assembler
-// names: the compiler has built-in declarations of the names themselves.
 extern "C" {
-[[gnu::weak, gnu::visibility("hidden")]] void kuser_synchronize() asm("__sync_synchronize");
-[[gnu::weak, gnu::visibility("hidden")]] unsigned kuser_val_compare_and_swap_4(volatile void *ptr, unsigned expected,
-                                                                              unsigned desired)
-    asm("__sync_val_compare_and_swap_4");
-[[gnu::weak, gnu::visibility("hidden")]] bool kuser_bool_compare_and_swap_4(volatile void *ptr, unsigned expected,
-                                                                           unsigned desired)
-    asm("__sync_bool_compare_and_swap_4");
-}
 
-void kuser_synchronize() { kernel_memory_barrier(); }
+void isp_kuser_synchronize() { kernel_memory_barrier(); }
 
-unsigned kuser_val_compare_and_swap_4(volatile void *ptr, unsigned expected, unsigned desired)
+unsigned isp_kuser_val_compare_and_swap_4(volatile void *ptr, unsigned expected, unsigned desired)
 {
     auto *word = static_cast<volatile int *>(ptr);
     for (;;) {
@@ -51,9 +33,21 @@ unsigned kuser_val_compare_and_swap_4(volatile void *ptr, unsigned expected, uns
     }
 }
 
-bool kuser_bool_compare_and_swap_4(volatile void *ptr, unsigned expected, unsigned desired)
+bool isp_kuser_bool_compare_and_swap_4(volatile void *ptr, unsigned expected, unsigned desired)
 {
-    return kuser_val_compare_and_swap_4(ptr, expected, desired) == expected;
+    return isp_kuser_val_compare_and_swap_4(ptr, expected, desired) == expected;
 }
+
+// The names GCC calls, as weak aliases; declared under other names with the
+// helpers' names as assembler names, since the compiler has built-in
+// declarations of the names themselves.
+[[gnu::weak, gnu::alias("isp_kuser_synchronize"), gnu::visibility("hidden")]] void sync_synchronize_alias()
+    asm("__sync_synchronize");
+[[gnu::weak, gnu::alias("isp_kuser_val_compare_and_swap_4"), gnu::visibility("hidden")]] unsigned
+sync_val_compare_and_swap_4_alias(volatile void *, unsigned, unsigned) asm("__sync_val_compare_and_swap_4");
+[[gnu::weak, gnu::alias("isp_kuser_bool_compare_and_swap_4"), gnu::visibility("hidden")]] bool
+sync_bool_compare_and_swap_4_alias(volatile void *, unsigned, unsigned) asm("__sync_bool_compare_and_swap_4");
+
+}  // extern "C"
 
 #endif
