@@ -43,12 +43,13 @@ inline constexpr int kMaxInterpolatedLevel = kGainLevels - 2;
 // segment holds its nearest end.
 constexpr GainWeights segment_weights(int gain, int level)
 {
+    // Compared before subtracting: the host may pass any int as the gain.
     const int span = 1 << level;
-    const int offset = gain - span;
-    if (offset <= 0)
+    if (gain <= span)
         return {level, 1, 0, 0};
-    if (offset >= span)
+    if (gain >= 2 * span)
         return {level, 0, 1, 0};
+    const int offset = gain - span;
     return {level, static_cast<std::uint32_t>(span - offset), static_cast<std::uint32_t>(offset), level};
 }
 
