@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <dirent.h>
+#include <link.h>
 
 #include <cctype>
 #include <fstream>
@@ -44,6 +45,23 @@ std::vector<std::string> emulator()
     return words;
 }
 
+// A sanitizer build's runtime must come first in a program's libraries:
+// the runtimes this test program runs with go ahead of the fixture.
+std::string preload_list()
+{
+    std::string list;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            const std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            for (const char *runtime : {"/libasan.so", "/libtsan.so", "/libubsan.so"})
+                if (name.find(runtime) != std::string::npos)
+                    *static_cast<std::string *>(data) += name + ":";
+            return 0;
+        },
+        &list);
+    return list + ISPTUNE_PREPARED_STATE;
+}
+
 struct State {
     std::string mode = "colour";
     int gain = 1;
@@ -62,7 +80,7 @@ ToolRun dump(const State &state, const std::vector<std::string> &args, const std
     env.push_back("ISPTUNE_STATE_GAIN=" + std::to_string(state.gain));
     env.push_back("ISPTUNE_STATE_FAIL=" + state.fail);
     std::vector<std::string> argv = emulator();
-    env.push_back((argv.empty() ? "LD_PRELOAD=" : "QEMU_SET_ENV=LD_PRELOAD=") + std::string(ISPTUNE_PREPARED_STATE));
+    env.push_back((argv.empty() ? "LD_PRELOAD=" : "QEMU_SET_ENV=LD_PRELOAD=") + preload_list());
     argv.push_back(ISPTUNE_DUMP);
     argv.insert(argv.end(), args.begin(), args.end());
 
@@ -261,6 +279,20 @@ TEST(DumpCheck, AFailedReadIsRecordedWithItsCodeAndTheRestIsJudged)
               std::vector<std::string>{"ISP_GAMMA_ATTR_S: not judged, its read failed on the camera "
                                        "(HI_MPI_ISP_GetGammaAttr failed with 0xa01c8003)"});
     EXPECT_EQ(last_line(check.out), "# different: 0 fields differ, 1 not judged, 22 records judged");
+
+    // Without the exposure information there is no gain to judge at.
+    const ToolRun blind = dump({"night", 12, "HI_MPI_ISP_QueryExposureInfo"}, {"--out", dir.file("blind.json")});
+    EXPECT_EQ(blind.status, 1) << blind.err;
+    const Json no_exposure = read_json(dir.file("blind.json"));
+    EXPECT_EQ(no_exposure["records"]["ISP_EXP_INFO_S"]["failed"], "HI_MPI_ISP_QueryExposureInfo");
+    EXPECT_EQ(no_exposure["records"]["ISP_DRC_ATTR_S"]["stManual"]["u8Strength"], 26);
+    EXPECT_FALSE(no_exposure.contains("gain"));
+    const ToolRun nothing = simtest::sim({"check", dir.file("blind.json")});
+    EXPECT_EQ(nothing.status, 1) << nothing.err;
+    EXPECT_EQ(lines_of(nothing.out),
+              std::vector<std::string>{"# check " + dir.file("blind.json") +
+                                       ": nothing judged: ISP_EXP_INFO_S: its query failed on the camera "
+                                       "(HI_MPI_ISP_QueryExposureInfo failed with 0xa01c8003)"});
 }
 
 TEST(DumpCheck, ABadDumpIsRefusedWithOneLinePerProblem)

@@ -366,7 +366,8 @@ std::string page(const std::string &title, const std::string &summary, const std
                  const std::vector<std::string> &unjudged)
 {
     using plot::escaped;
-    std::string html = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>" + escaped(title) +
+    std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" + escaped(title) +
                        "</title>\n<style>\n"
                        "body{font-family:sans-serif;font-size:14px;color:#222;background:#fff;max-width:1180px;"
                        "margin:0 auto;padding:0 16px 40px}\nh1{font-size:22px}h2{font-size:17px;margin-top:28px}\n"
@@ -441,9 +442,17 @@ int CheckCommand::run(const std::string &library_path)
 
     Platform platform;
     platform.reset();
-    for (const DumpedRecord &r : dump.records)
-        if (r.failure.empty())
-            sim_sdk_poke(r.id, r.bytes.data(), r.bytes.size());
+    for (const DumpedRecord &r : dump.records) {
+        if (r.id == SIM_REC_EXPOSURE_INFO && !r.failure.empty()) {
+            // Without the exposure there is no gain to judge anything at.
+            std::fprintf(out, "# check %s: nothing judged: %s: its query failed on the camera (%s)\n",
+                         dump_path_.c_str(), r.name.c_str(), r.failure.c_str());
+            return flush_checked(out, "standard output", error) ? 1 : complain(error);
+        }
+        if (r.failure.empty() && sim_sdk_poke(r.id, r.bytes.data(), r.bytes.size()) != 0)
+            return complain(r.name + ": the substitute does not take a record of " + std::to_string(r.bytes.size()) +
+                            " bytes");
+    }
     for (const auto &[offset, value] : dump.settings)
         sim_sys_set_byte(offset, static_cast<unsigned char>(value));
     sim_sys_set_ircut(dump.ircut);
