@@ -197,6 +197,20 @@ TEST(DumpCheck, ADumpOfTheLibrarysOwnStateMatchesEverywhere)
         EXPECT_EQ(last_line(check.out), "# everything matches: 23 records judged");
         EXPECT_NE(check.out.find(std::string(c.mode) + " refresh at G=" + std::to_string(c.gain)), std::string::npos)
             << check.out;
+        // The mode entry first changes nothing either: the state came from
+        // the entry and one refresh.
+        const ToolRun entry = simtest::sim({"check", dir.file("isp.json"), "--entry"});
+        EXPECT_EQ(entry.status, 0) << entry.out << entry.err;
+        EXPECT_EQ(last_line(entry.out), "# everything matches: 23 records judged");
+        // The other mode's refresh does not hold.
+        const char *other = std::string(c.mode) == "night" ? "colour" : "night";
+        const ToolRun wrong = simtest::sim({"check", dir.file("isp.json"), "--mode", other});
+        EXPECT_EQ(wrong.status, 1) << wrong.out << wrong.err;
+        EXPECT_NE(wrong.out.find(std::string(other) + " refresh at G=" + std::to_string(c.gain) +
+                                 " (level " + std::to_string(c.gain == 12 ? 3 : 2) + "), mode from --mode"),
+                  std::string::npos)
+            << wrong.out;
+
         const std::string page = slurp(dir.file("check.html"));
         EXPECT_NE(page.find("<p class=\"same\">Everything matches.</p>"), std::string::npos) << page;
         EXPECT_EQ(page.find("<table"), std::string::npos);  // no field to list
