@@ -396,6 +396,77 @@ std::string page(const std::string &title, const std::string &summary, const std
     return html + "</body></html>\n";
 }
 
+// The dump's state in the substitutes: its records (those it could read),
+// settings bytes and IR-cut value. False with a reason on a record the
+// substitute does not take.
+bool load_into_substitutes(const Dump &dump, std::string &error)
+{
+    for (const DumpedRecord &r : dump.records)
+        if (r.failure.empty() && sim_sdk_poke(r.id, r.bytes.data(), r.bytes.size()) != 0) {
+            error = r.name + ": the substitute does not take a record of " + std::to_string(r.bytes.size()) + " bytes";
+            return false;
+        }
+    for (const auto &[offset, value] : dump.settings)
+        sim_sys_set_byte(offset, static_cast<unsigned char>(value));
+    sim_sys_set_ircut(dump.ircut);
+    return true;
+}
+
+const DumpedRecord *unread_exposure(const Dump &dump)
+{
+    for (const DumpedRecord &r : dump.records)
+        if (r.id == SIM_REC_EXPOSURE_INFO && !r.failure.empty())
+            return &r;
+    return nullptr;
+}
+
+struct Verdict {
+    std::vector<Finding> findings;
+    std::vector<std::string> unjudged;
+    int judged = 0;
+    bool matches() const { return findings.empty() && unjudged.empty(); }
+};
+
+// Every field of the dumped records against the substitutes' records after
+// the library ran (`expected`, and the substitute's state for the bytes).
+Verdict judge(const Dump &dump, const Json &dumped, const Json &expected, const Context &context)
+{
+    Verdict v;
+    for (const DumpedRecord &r : dump.records) {
+        if (!r.failure.empty()) {
+            v.unjudged.push_back(r.name + ": not judged, its read failed on the camera (" + r.failure + ")");
+            continue;
+        }
+        ++v.judged;
+        std::vector<unsigned char> after(r.bytes.size());
+        sim_sdk_peek(r.id, after.data(), after.size());
+        for (const FieldChange &c : changed_fields(dumped[r.name], expected[r.name]))
+            v.findings.push_back({r.name, c.path, shown(c.before, c.after), shown(c.after, c.before),
+                                  source_of(r, c.path, after, context)});
+    }
+    if (!dump.settings_failure.empty())
+        v.unjudged.push_back("settings: not read on the camera (" + dump.settings_failure +
+                             "); the library ran with every settings byte at its power-on value");
+    return v;
+}
+
+void print_verdict(FILE *out, const Verdict &v)
+{
+    if (!v.findings.empty())
+        std::fprintf(out, "%-26s %-34s %12s %12s  %s\n", "record", "field", "dumped", "expected", "expected from");
+    for (const Finding &f : v.findings)
+        std::fprintf(out, "%-26s %-34s %12s %12s  %s\n", f.record.c_str(), f.field.c_str(), f.dumped.c_str(),
+                     f.expected.c_str(), f.source.empty() ? "-" : f.source.c_str());
+    for (const std::string &line : v.unjudged)
+        std::fprintf(out, "%s\n", line.c_str());
+    if (v.matches())
+        std::fprintf(out, "# everything matches: %d records judged\n", v.judged);
+    else
+        std::fprintf(out, "# different: %zu field%s differ%s, %zu not judged, %d records judged\n", v.findings.size(),
+                     v.findings.size() == 1 ? "" : "s", v.findings.size() == 1 ? "s" : "", v.unjudged.size(),
+                     v.judged);
+}
+
 }  // namespace
 
 CheckCommand::CheckCommand(CLI::App &app)
@@ -439,83 +510,47 @@ int CheckCommand::run(const std::string &library_path)
     if (!split.begin(error))
         return complain(error);
     FILE *out = split.out();
+    if (const DumpedRecord *r = unread_exposure(dump)) {
+        // Without the exposure there is no gain to judge anything at.
+        std::fprintf(out, "# check %s: nothing judged: %s: its query failed on the camera (%s)\n",
+                     dump_path_.c_str(), r->name.c_str(), r->failure.c_str());
+        return flush_checked(out, "standard output", error) ? 1 : complain(error);
+    }
 
     Platform platform;
     platform.reset();
-    for (const DumpedRecord &r : dump.records) {
-        if (r.id == SIM_REC_EXPOSURE_INFO && !r.failure.empty()) {
-            // Without the exposure there is no gain to judge anything at.
-            std::fprintf(out, "# check %s: nothing judged: %s: its query failed on the camera (%s)\n",
-                         dump_path_.c_str(), r.name.c_str(), r.failure.c_str());
-            return flush_checked(out, "standard output", error) ? 1 : complain(error);
-        }
-        if (r.failure.empty() && sim_sdk_poke(r.id, r.bytes.data(), r.bytes.size()) != 0)
-            return complain(r.name + ": the substitute does not take a record of " + std::to_string(r.bytes.size()) +
-                            " bytes");
-    }
-    for (const auto &[offset, value] : dump.settings)
-        sim_sys_set_byte(offset, static_cast<unsigned char>(value));
-    sim_sys_set_ircut(dump.ircut);
-
+    if (!load_into_substitutes(dump, error))
+        return complain(error);
     const bool night = mode_.empty() ? dump.ircut != 0 : mode_ == "night";
     const Gains gains = current_gains();
     const Context context{night, gains.gain, gains.level,
                           sim_sys_get_byte(static_cast<int>(isp::sys::Setting::kBlcLevel))};
-    const char *mode = night ? "night" : "colour";
     const std::string mode_from =
         mode_.empty() ? "from the IR-cut value " + std::to_string(dump.ircut) : std::string("from --mode");
-    const std::string summary = std::string(entry_ ? "mode entry and " : "") + mode + " refresh at G=" +
-                                std::to_string(gains.gain) + " (level " + std::to_string(gains.level) + "), mode " +
-                                mode_from + "; dump of isptune-dump " + dump.tool_version + " at " + dump.time;
+    const std::string summary = std::string(entry_ ? "mode entry and " : "") + (night ? "night" : "colour") +
+                                " refresh at G=" + std::to_string(gains.gain) + " (level " +
+                                std::to_string(gains.level) + "), mode " + mode_from + "; dump of isptune-dump " +
+                                dump.tool_version + " at " + dump.time;
     std::fprintf(out, "# check %s: %s\n", dump_path_.c_str(), summary.c_str());
 
+    // What the library writes from the dumped state; what it prints is
+    // kept apart from the report.
     const Json dumped = all_records_json();
     platform.take(split);
     if (entry_)
         (night ? lib.set_param_night : lib.set_param_day)();
     (night ? lib.night_refresh : lib.day_refresh)(gains.gain, gains.level);
     platform.take(split);
-    const Json expected = all_records_json();
 
-    std::vector<Finding> findings;
-    std::vector<std::string> unjudged;
-    int judged = 0;
-    for (const DumpedRecord &r : dump.records) {
-        if (!r.failure.empty()) {
-            unjudged.push_back(r.name + ": not judged, its read failed on the camera (" + r.failure + ")");
-            continue;
-        }
-        ++judged;
-        std::vector<unsigned char> after(r.bytes.size());
-        sim_sdk_peek(r.id, after.data(), after.size());
-        for (const FieldChange &c : changed_fields(dumped[r.name], expected[r.name]))
-            findings.push_back({r.name, c.path, shown(c.before, c.after), shown(c.after, c.before),
-                                source_of(r, c.path, after, context)});
-    }
-    if (!dump.settings_failure.empty())
-        unjudged.push_back("settings: not read on the camera (" + dump.settings_failure +
-                           "); the library ran with every settings byte at its power-on value");
-
-    if (!findings.empty())
-        std::fprintf(out, "%-26s %-34s %12s %12s  %s\n", "record", "field", "dumped", "expected", "expected from");
-    for (const Finding &f : findings)
-        std::fprintf(out, "%-26s %-34s %12s %12s  %s\n", f.record.c_str(), f.field.c_str(), f.dumped.c_str(),
-                     f.expected.c_str(), f.source.empty() ? "-" : f.source.c_str());
-    for (const std::string &line : unjudged)
-        std::fprintf(out, "%s\n", line.c_str());
-    if (findings.empty() && unjudged.empty())
-        std::fprintf(out, "# everything matches: %d records judged\n", judged);
-    else
-        std::fprintf(out, "# different: %zu field%s differ%s, %zu not judged, %d records judged\n", findings.size(),
-                     findings.size() == 1 ? "" : "s", findings.size() == 1 ? "s" : "", unjudged.size(), judged);
-
-    outputs.put(html, page("check " + dump_path_, summary, findings, unjudged));
+    const Verdict verdict = judge(dump, dumped, all_records_json(), context);
+    print_verdict(out, verdict);
+    outputs.put(html, page("check " + dump_path_, summary, verdict.findings, verdict.unjudged));
     if (!flush_checked(out, "standard output", error))
         return complain(error);
     const int status = finish_outputs(outputs, 0);
     if (status != 0)
         return status;
-    return findings.empty() && unjudged.empty() ? 0 : 1;
+    return verdict.matches() ? 0 : 1;
 }
 
 }  // namespace sim
