@@ -1,8 +1,9 @@
 // isptune-dump against a camera state that the library itself prepared (the
-// prepared_state fixture), and isptune-sim check of such dumps: a dump of
-// the library's own state matches, a changed table field is named with its
-// expected value and table, a failed read is recorded and the rest judged,
-// a bad dump is refused line by line, and the README's field workflow runs.
+// prepared_state fixture), and isptune-sim check of such dumps and of a
+// scene run's final state: the library's own state matches, a changed table
+// field is named with its expected value and table, a failed read is
+// recorded and the rest judged, a bad dump is refused line by line, and the
+// README's field workflow runs.
 //
 // Expected values are the refreshes' documented results: night at G=12
 // (level 3) DRC strength 26, manual defog strength 92, mesh strength 512,
@@ -355,6 +356,45 @@ TEST(DumpCheck, ABadDumpIsRefusedWithOneLinePerProblem)
     const ToolRun check = simtest::sim({"check", bad});
     EXPECT_EQ(check.status, 2);
     EXPECT_EQ(lines_of(check.err), std::vector<std::string>{prefix + "not a JSON document"});
+}
+
+// A scene run's final state (isptune-sim run --json: every record by the
+// same field names) made into a dump at the scene's end: night mode from
+// the start, the gain at 12, the run stopped at 00:30 (after the start-up
+// pause, the baseline, the refresh and the quiet passes).
+TEST(SceneDump, TheStateAtTheEndOfASceneRunChecksCleanAndAChangedFieldIsNamed)
+{
+    TempDir dir;
+    const std::string scene = dir.write("night.scene", "00:00 mode night\n00:00 ircut 1\n00:00 gain total=12\n"
+                                                       "00:00 start\n00:30 end\n");
+    const ToolRun run = simtest::sim({"run", scene, "--json", dir.file("run.json")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    Json records = read_json(dir.file("run.json"))["records"];
+    // Set-only and query records that a dump does not read.
+    records.erase("ISP_DCIRIS_ATTR_S");
+    records.erase("ISP_WB_INFO_S");
+    Json settings = Json::object();
+    for (const char *name : {"brightness", "contrast", "saturation", "sharpness", "exposure_gain", "wb_mode",
+                             "wb_red", "wb_green", "wb_blue", "blc_enable", "blc_level", "flicker", "watched",
+                             "shutter", "exposure_mode", "wdr_mode", "wdr_level", "dnr_mode", "dnr_2d_level",
+                             "dnr_3d_level", "defog_mode", "defog_reserved", "defog_strength", "sl_enable",
+                             "sl_level", "sl_drc_strength"})
+        settings[name] = std::string(name) == "sharpness" ? 128 : 0;  // the system library's power-on state
+    Json doc = {{"format", 1},      {"tool", "isptune-dump"}, {"version", "scene"}, {"time", "00:30"},
+                {"records", records}, {"ircut", {{"value", 1}}}, {"settings", settings}};
+    write_json(dir.file("end.json"), doc);
+    const ToolRun check = simtest::sim({"check", dir.file("end.json")});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_EQ(last_line(check.out), "# everything matches: 23 records judged");
+
+    doc["records"]["ISP_DRC_ATTR_S"]["stManual"]["u8Strength"] = 40;
+    write_json(dir.file("end.json"), doc);
+    const ToolRun changed = simtest::sim({"check", dir.file("end.json")});
+    EXPECT_EQ(changed.status, 1);
+    const auto found = finding_lines(changed.out);
+    ASSERT_EQ(found.size(), 1u) << changed.out;
+    EXPECT_EQ(words_of(found[0]), (std::vector<std::string>{"ISP_DRC_ATTR_S", "stManual.u8Strength", "40", "26",
+                                                            "gNightDRCStrength", "at", "G=12", "(level", "3)"}));
 }
 
 std::vector<std::string> files_in(const std::string &folder)
