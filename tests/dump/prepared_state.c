@@ -14,6 +14,10 @@
  *
  * What the library prints goes to /dev/null, so that a dump to standard
  * output stays one JSON document.
+ *
+ * A dump writes nothing to the SDK: when the program has made any set call
+ * by the time it exits, this says so on standard error and the exit status
+ * becomes 3.
  */
 #include <fcntl.h>
 #include <stdio.h>
@@ -71,4 +75,17 @@ __attribute__((constructor)) static void prepare_state(void)
 
     if (fail != NULL && *fail != 0)
         sim_sdk_fail(fail, HI_ERR_ISP_ILLEGAL_PARAM, 0, -1);
+    sim_sdk_calls_clear();
+}
+
+__attribute__((destructor)) static void no_set_was_made(void)
+{
+    int sets = 0;
+    for (int i = 0; i < sim_sdk_calls(); ++i)
+        if (strstr(sim_sdk_call(i), "_Set") != NULL) {
+            fprintf(stderr, "prepared_state: the program called %s\n", sim_sdk_call(i));
+            ++sets;
+        }
+    if (sets > 0)
+        _exit(3);
 }
