@@ -129,8 +129,9 @@ stage_tsan() {
 stage_armel() {
     ctest_build armel -DCMAKE_TOOLCHAIN_FILE="$top/cmake/armel-toolchain.cmake" -DISPTUNE_BUILD_TOOLS=OFF &&
         needs_only "armel" arm-linux-gnueabi-readelf "$out/armel/isp/libisptune.so" libhisdk_sim.so libqxsys_sim.so &&
+        needs_only "armel" arm-linux-gnueabi-readelf "$out/armel/tools/isptune-dump/isptune-dump" libhisdk_sim.so libqxsys_sim.so &&
         "$top/scripts/check-imports.sh" --nm arm-linux-gnueabi-nm \
-            "$out/armel/isp/libisptune.so" "$out/armel/DeviceIdentify/boardprobe"
+            "$out/armel/isp/libisptune.so" "$out/armel/DeviceIdentify/boardprobe" "$out/armel/tools/isptune-dump/isptune-dump"
 }
 
 stage_armel-board() {
