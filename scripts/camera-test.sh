@@ -39,6 +39,8 @@ fail() {
 # The two suite cases that name the substitutes' own file names (the needs
 # check, which this script makes exactly, and the heap probe's owner test).
 substitute_named_cases='^(TargetLibrary\.NeedsOnlyTheCLibraryAndThePlatform|NoHeap\.ProbeSeesTheProgramsAllocationsAndTellsTheirOwners)$'
+# ISPTUNE_SKIP_CASES: more cases to leave out (the test command's real-clock case).
+[ -n "${ISPTUNE_SKIP_CASES:-}" ] && substitute_named_cases="$substitute_named_cases|$ISPTUNE_SKIP_CASES"
 
 # Compile and link lines of a build must not reach into platform/.
 check_no_platform_paths() {
