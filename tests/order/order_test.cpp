@@ -148,6 +148,35 @@ TEST_F(LineOrder, ControlsPrintWhatTheyReadBeforeTheirSet)
                   [] { return QX_ISP_SetContrastAttr(128); });
 }
 
+// Strong-light inhibition prints what it read after both gets, its DRC line
+// after the DRC set and its exposure line before the exposure set.
+TEST_F(LineOrder, StrongLightInhibitionPrintsBetweenItsCalls)
+{
+    const std::string read_lines =
+        "GetExposureAttr    enAEStrategyMode: 0 u16HistRatioSlope: 0  u8MaxHistOffset: 0  u8Compensation: 0\n"
+        "GetDRCAttr         stDRCAttr.u8LocalMixingBrigtht  = 40  stDRCAttr.stManual.u8Strength = 0\n";
+    // 255 x 2 / 3 + 35 = 205 = 0xcd; level 200 = 0xc8; compensation 48 = 0x30.
+    const ISP_SLINHIBITION_CFG_T on{1, 200, 255};
+    expect_stream({call("HI_MPI_ISP_GetDRCAttr"), call("HI_MPI_ISP_GetExposureAttr"), out(read_lines),
+                   call("HI_MPI_ISP_SetDRCAttr"),
+                   out(" SetDRC   bEnable: 1    enOpType: 1    u8Strength: cd\n"
+                       "SetExposureAttr   enAEStrategyMode: 0 u16HistRatioSlope: c8  u8MaxHistOffset: c8  "
+                       "u8Compensation: 30\n"),
+                   call("HI_MPI_ISP_SetExposureAttr")},
+                  [&] { return QX_ISP_SetSLInhibitionAttr(&on); });
+
+    // With the gate closed (backlight compensation on) no DRC set: the
+    // three lines follow the gets, then the exposure goes back as read.
+    sim_sdk_reset();
+    set_byte(kBlcEnableByte, 1);
+    expect_stream({call("HI_MPI_ISP_GetDRCAttr"), call("HI_MPI_ISP_GetExposureAttr"),
+                   out(read_lines + " SetDRC   bEnable: 0    enOpType: 0    u8Strength: 0\n"
+                                    "SetExposureAttr   enAEStrategyMode: 0 u16HistRatioSlope: 0  u8MaxHistOffset: 0  "
+                                    "u8Compensation: 0\n"),
+                   call("HI_MPI_ISP_SetExposureAttr")},
+                  [&] { return QX_ISP_SetSLInhibitionAttr(&on); });
+}
+
 TEST_F(LineOrder, FrameRateFailuresAreLoggedAfterTheirCall)
 {
     isp::store(gISPMode, 1);
