@@ -177,6 +177,24 @@ TEST_F(LineOrder, StrongLightInhibitionPrintsBetweenItsCalls)
                   [&] { return QX_ISP_SetSLInhibitionAttr(&on); });
 }
 
+// The OSD line's lengths are printed after the three queries; at the
+// power-on readings the line is 52 characters, one below the limit:
+// "S:40 L:0 A:1.0 D:1.0 I:1.0 L:0 C:5000 F:30.0 T:" and the reading.
+TEST_F(LineOrder, DebugInfoPrintsAfterItsQueries)
+{
+    static char text[2 * 1024];
+    expect_stream({call("HI_MPI_ISP_GetPubAttr"), call("HI_MPI_ISP_QueryExposureInfo"), call("HI_MPI_ISP_QueryWBInfo"),
+                   out("strlen(aStr) = 52\nstWbInfo.u16ColorTemp = 5000\n")},
+                  [] { return QX_ISP_GetDebugInfo(text, 1); });
+    EXPECT_EQ(std::string(text + 1024).rfind("S:40 L:0 A:1.0 D:1.0 I:1.0 L:0 C:5000 F:30.0 T:", 0), 0u) << text + 1024;
+    EXPECT_EQ(std::string(text + 1024).size(), 52u);
+
+    sim_sdk_fail("HI_MPI_ISP_QueryWBInfo", isptest::kWalkCode, 0, 1);
+    expect_stream({call("HI_MPI_ISP_GetPubAttr"), call("HI_MPI_ISP_QueryExposureInfo"), call("HI_MPI_ISP_QueryWBInfo"),
+                   out("HI_MPI_ISP_QueryWBInfo failed\n")},
+                  [] { return QX_ISP_GetDebugInfo(text, 0); }, -1);
+}
+
 TEST_F(LineOrder, FrameRateFailuresAreLoggedAfterTheirCall)
 {
     isp::store(gISPMode, 1);
