@@ -195,6 +195,27 @@ TEST_F(LineOrder, DebugInfoPrintsAfterItsQueries)
                   [] { return QX_ISP_GetDebugInfo(text, 0); }, -1);
 }
 
+// The baseline prints its marker line (no line feed) between the AWB
+// extension's get and set; a failing set prints its line after it.
+TEST_F(LineOrder, BaselinePrintsBetweenTheAwbExtensionsGetAndSet)
+{
+    const std::string marker = "--------11111111111111111111111111112222222222-----------";
+    const Stream head = {call("HI_MPI_ISP_GetExposureAttr"), call("HI_MPI_ISP_SetExposureAttr"),
+                         call("HI_MPI_ISP_GetWBAttr"),       call("HI_MPI_ISP_SetWBAttr"),
+                         call("HI_MPI_ISP_GetAWBAttrEx"),    out(marker),
+                         call("HI_MPI_ISP_SetAWBAttrEx")};
+    Stream whole = head;
+    for (const char *op : {"HI_MPI_ISP_GetDRCAttr", "HI_MPI_ISP_SetDRCAttr", "HI_MPI_VI_GetDCIParam",
+                           "HI_MPI_VI_SetDCIParam", "HI_MPI_ISP_GetBlackLevelAttr", "HI_MPI_ISP_SetBlackLevelAttr"})
+        whole.push_back(call(op));
+    expect_stream(whole, [] { return QX_ISP_SetParam(); });
+
+    sim_sdk_fail("HI_MPI_ISP_SetAWBAttrEx", isptest::kWalkCode, 0, 1);
+    Stream failed = head;
+    failed.push_back(out(" HI_MPI_ISP_SetAWBAttrEx QX_ISP_SetParam 740 failed 0xa01c8003 !!!\n"));
+    expect_stream(failed, [] { return QX_ISP_SetParam(); }, -1);
+}
+
 TEST_F(LineOrder, FrameRateFailuresAreLoggedAfterTheirCall)
 {
     isp::store(gISPMode, 1);
