@@ -12,9 +12,21 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "control/state.h"
 #include "isp_world.h"
+
+// The gain steps the thread hands the IR-cut query, in order: the program
+// links the library's objects with QX_GET_IRCUT_VALUE wrapped.
+static std::vector<int> gs_ircut_steps;
+
+extern "C" int __real_QX_GET_IRCUT_VALUE(int s32GainStep);
+extern "C" int __wrap_QX_GET_IRCUT_VALUE(int s32GainStep)
+{
+    gs_ircut_steps.push_back(s32GainStep);
+    return __real_QX_GET_IRCUT_VALUE(s32GainStep);
+}
 
 namespace {
 
@@ -107,9 +119,29 @@ TEST_F(GainPrecision, ChangeDetectionUsesTheFloatTotalGain)
         run_passes(2);
         begin();
         set_words(c.next);
+        gs_ircut_steps.clear();
         run_passes(3);
         EXPECT_EQ(refreshes(output()), c.refreshes);
         stop_thread();
+    }
+}
+
+// The IR-cut query receives the same gain step: that of the float total.
+TEST_F(GainPrecision, IrcutQueryReceivesTheFloatGainStep)
+{
+    const struct {
+        Words words;
+        int step;
+    } cases[] = {{kJustBelow1p5, 1}, {kJustBelow3, 2}, {kJustBelow4p5, 3}, {{4608, 1024, 1024}, 3}, {{4597, 1024, 1024}, 2}};
+    for (const auto &c : cases) {
+        set_words(c.words);
+        start_thread();
+        gs_ircut_steps.clear();
+        run_passes(2);
+        stop_thread();
+        ASSERT_FALSE(gs_ircut_steps.empty());
+        for (int step : gs_ircut_steps)
+            EXPECT_EQ(step, c.step) << c.words.a << " x " << c.words.d << " x " << c.words.i;
     }
 }
 
