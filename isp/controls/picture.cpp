@@ -123,6 +123,7 @@ constexpr sdk::Report kCscSetFailed = with_decimal_code("HI_MPI_VI_SetCSCAttr er
 // and an unchanged value is not written back.
 int set_csc_value(const CscControl &control, std::uint32_t setting)
 {
+    const sdk::RecordLock held;
     VI_CSC_ATTR_S csc;
     if (!control.op.get<sdk::ViCsc>(csc, kCscGetFailed))
         return -1;
@@ -213,6 +214,7 @@ ISPTUNE_API int QX_ISP_SetSaturationAttr(uint32_t u32Saturation)
 
 ISPTUNE_API int QX_ISP_SetSharpnessAttr(float fSharpness)
 {
+    const isp::sdk::RecordLock held;
     ISP_SHARPEN_ATTR_S sharpen;
     if (!kSharpness.get<isp::sdk::Sharpen>(sharpen, kSharpenGetFailed))
         return -1;

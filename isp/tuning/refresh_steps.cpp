@@ -117,6 +117,7 @@ void shade_mesh(const sdk::Op &op, std::uint16_t strength)
 {
     // A record whose get failed holds nothing the SDK gave (its gain grids
     // would be zeros), so it is not sent back.
+    const sdk::RecordLock held;
     ISP_SHADING_ATTR_S r;
     if (!op.get<sdk::MeshShading>(r, kMeshReports.get))
         return;
