@@ -105,7 +105,7 @@ struct CscControl {
     Op op;
     HI_U32 VI_CSC_ATTR_S::*field;
     const char *range_message;  // puts() when the setting is above 255
-    const char *echo;           // printf() of the new value, or nullptr
+    Format<int> echo;           // printf() of the new value, or nullptr
 };
 
 constexpr CscControl kBrightness = {Op{"QX_ISP_SetBrightAttr"}, &VI_CSC_ATTR_S::u32LumaVal,
@@ -135,8 +135,8 @@ int set_csc_value(const CscControl &control, std::uint32_t setting)
     if (csc.*control.field == value)
         return 0;
     csc.*control.field = value;
-    if (control.echo != nullptr)
-        std::printf(control.echo, static_cast<int>(value));
+    if (control.echo)
+        print(control.echo, static_cast<int>(value));
     return control.op.set<sdk::ViCsc>(csc, kCscSetFailed) ? 0 : -1;
 }
 

@@ -134,7 +134,7 @@ bool set_black_levels(const sdk::Op &op, const Reports &reports, const Pass &pas
             return;
         for (std::size_t ch = 0; ch < choice.levels->size(); ++ch) {
             r.au16BlackLevel[ch] = (*choice.levels)[ch];
-            std::printf(choice.line, r.au16BlackLevel[ch], r.au16BlackLevel[ch]);
+            print(choice.line, int{r.au16BlackLevel[ch]}, int{r.au16BlackLevel[ch]});
         }
     });
 }
