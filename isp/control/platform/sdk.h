@@ -86,17 +86,18 @@ inline HI_S32 set_dc_iris(const ISP_DCIRIS_ATTR_S &attr) { return HI_MPI_ISP_Set
 inline HI_S32 query_exposure(ISP_EXP_INFO_S &info) { return HI_MPI_ISP_QueryExposureInfo(kIspDev, &info); }
 inline HI_S32 query_white_balance(ISP_WB_INFO_S &info) { return HI_MPI_ISP_QueryWBInfo(kIspDev, &info); }
 
-// One owner at a time for the SDK's records. The host's controls and the
-// tuning thread change the same records (exposure, DRC, noise reduction,
-// defog, gamma, white balance, mesh shading) by get, edit and set. The SDK
-// serialises each call, not the three: a set_exposure landing between a
-// refresh's get and set of the exposure record would be written over by the
-// refresh, and nothing would write it again. So every get-edit-set holds
-// this lock from its get to its set, as does each sequence of gets and sets
-// that makes one change of several records (strong-light inhibition saves
-// the DRC record and writes DRC and exposure). A caller waits for at most
-// one such change, never for a sleep or a whole refresh. Two changes of one
-// field still end with the later one; neither is lost.
+// One owner at a time for the SDK's records. The host's controls, the mode
+// entries and the tuning thread change the same records (exposure, DRC,
+// noise reduction, defog, gamma, white balance, mesh shading, sharpening) by
+// get, edit and set. The SDK serialises each call, not the three: a
+// set_exposure landing between a refresh's get and set of the exposure
+// record would be written over by the refresh, and nothing would write it
+// again. So every get-edit-set holds this lock from its get to its set, as
+// does each sequence of gets and sets that makes one change of several
+// records (strong-light inhibition saves the DRC record and writes DRC and
+// exposure). A caller waits for at most one such change, never for a sleep
+// or a whole refresh. Two changes of one field still end with the later
+// one; neither is lost.
 //
 // One lock for every record: a change takes a few SDK calls, and a unit over
 // two records needs no lock order. It is not recursive: an edit only edits
