@@ -10,8 +10,6 @@
 // isptune_system_headers.h include them.
 #pragma once
 
-#include <pthread.h>
-
 #include <cstring>
 
 #include "isptune_sdk_headers.h"
@@ -102,17 +100,17 @@ inline HI_S32 query_white_balance(ISP_WB_INFO_S &info) { return HI_MPI_ISP_Query
 // One lock for every record: a change takes a few SDK calls, and a unit over
 // two records needs no lock order. It is not recursive: an edit only edits
 // its record, and nothing that holds the lock starts another change.
+void hold_records();
+void release_records();
+
 class RecordLock {
 public:
-    // A default mutex cannot fail to lock or unlock for its owner.
-    RecordLock() { pthread_mutex_lock(&mutex_); }
-    ~RecordLock() { pthread_mutex_unlock(&mutex_); }
+    // Out of line (sdk.cpp): every change holds the lock, and a call without
+    // arguments is the smallest code at each of them.
+    RecordLock() { hold_records(); }
+    ~RecordLock() { release_records(); }
     RecordLock(const RecordLock &) = delete;
     RecordLock &operator=(const RecordLock &) = delete;
-
-private:
-    // Statically initialised (sdk.cpp): no constructor runs at load.
-    static pthread_mutex_t mutex_;
 };
 
 // One operation of the library, named for its failure lines. Every step is a
