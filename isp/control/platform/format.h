@@ -6,8 +6,8 @@
 // conversion must take the argument of its place (%d %i %c an int, %u %x %X
 // %o an unsigned int, %s a string), none may be left without one, and no
 // argument may be left over. Widths, precisions, length modifiers, '*' and
-// %n are refused: the library prints none of them. A format that does not
-// fit stops the build in format_does_not_fit_its_arguments().
+// %n are refused: no line handed around as data needs them. A format that
+// does not fit stops the build in format_does_not_fit_its_arguments().
 #pragma once
 
 #include <cstddef>
