@@ -3,8 +3,8 @@
 #
 #   native      the unit suites (ctest)
 #   marker      the native suite again beside a marker of the "machine's", which must survive it
-#   asan-ubsan  the same suites under AddressSanitizer + UndefinedBehaviorSanitizer
-#   tsan        the same suites, with the host-thread stress, under ThreadSanitizer
+#   asan-ubsan  the same suites, isptune-sim's among them, under AddressSanitizer + UndefinedBehaviorSanitizer
+#   tsan        the same suites, with the host-thread stress and isptune-sim's, under ThreadSanitizer
 #   armel       the suites built for 32-bit ARMv5TE soft-float, run under qemu-arm;
 #               the library's and boardprobe's imports checked against cmake/imports.allow
 #   armel-board the shipped armel boardprobe under qemu-arm (an ARMv5TE core) on the
@@ -100,8 +100,12 @@ no_reports() {
     fi
 }
 
+# The shipped gamma curves and mesh grids are checked against their
+# generator first.
 stage_native() {
-    with_gtest native && ctest_build native
+    python3 "$top/tools/gen_tables/gen_curves.py" --check &&
+        echo "gen_curves: the generated tables match their generator" &&
+        with_gtest native && ctest_build native
 }
 
 # The native suite once more, in a mount namespace that stands in for the
@@ -139,7 +143,7 @@ stage_asan-ubsan() {
     local ctest_skip=$real_clock_cases
     ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:log_path=$reports/asan" \
     UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan" \
-        ctest_build asan-ubsan -DISPTUNE_SANITIZE=address,undefined -DISPTUNE_BUILD_TOOLS=OFF
+        ctest_build asan-ubsan -DISPTUNE_SANITIZE=address,undefined
     local status=$?
     no_reports "$reports" && return $status
 }
@@ -149,7 +153,7 @@ stage_tsan() {
     rm -rf "$reports" && mkdir -p "$reports"
     with_gtest native || return 1
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:log_path=$reports/tsan" \
-        ctest_build tsan -DISPTUNE_SANITIZE=thread -DISPTUNE_BUILD_TOOLS=OFF
+        ctest_build tsan -DISPTUNE_SANITIZE=thread
     local status=$?
     no_reports "$reports" && return $status
 }
