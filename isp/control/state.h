@@ -5,7 +5,6 @@
 
 #include <atomic>
 
-#define ISPTUNE_BUILDING_LIBRARY 1
 #include "isptune.h"
 
 extern "C" {

@@ -165,6 +165,7 @@ void shade_mesh(const sdk::Op &op, std::uint16_t strength)
 {
     // A record whose get failed holds nothing the SDK gave (its gain grids
     // would be zeros), so it is not sent back.
+    const sdk::RecordLock held;
     ISP_SHADING_ATTR_S r;
     if (!op.get<sdk::MeshShading>(r, kMeshReports.get))
         return;
@@ -181,7 +182,7 @@ bool set_black_levels(const sdk::Op &op, const Reports &reports, const Pass &pas
             return;
         for (std::size_t ch = 0; ch < choice.levels->size(); ++ch) {
             r.au16BlackLevel[ch] = (*choice.levels)[ch];
-            std::printf(choice.line, r.au16BlackLevel[ch], r.au16BlackLevel[ch]);
+            print(choice.line, int{r.au16BlackLevel[ch]}, int{r.au16BlackLevel[ch]});
         }
     });
 }

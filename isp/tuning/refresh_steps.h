@@ -76,11 +76,11 @@ void shade_mesh(const sdk::Op &op, std::uint16_t strength);
 // none, leaving the levels as read.
 struct BlackLevels {
     const std::array<std::uint16_t, 4> *levels;
-    const char *line;
+    Format<int, int> line;
 };
 
-inline constexpr char kBlackLevelLine[] = "BlackLevelTable %d = %d !!!\n";
-inline constexpr char kBlackLevel60Line[] = "BlackLevelTable_60 %d = %d !!!\n";
+inline constexpr Format<int, int> kBlackLevelLine = "BlackLevelTable %d = %d !!!\n";
+inline constexpr Format<int, int> kBlackLevel60Line = "BlackLevelTable_60 %d = %d !!!\n";
 
 bool set_black_levels(const sdk::Op &op, const Reports &reports, const Pass &pass, BlackLevels choice);
 

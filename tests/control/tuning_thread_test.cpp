@@ -2,6 +2,7 @@
 // counting, run in virtual time through the substitute platform.
 #include <algorithm>
 #include <string>
+#include <thread>
 
 #include <unistd.h>
 
@@ -310,8 +311,25 @@ TEST_F(TuningThread, MissingSettingsRecordAtStartKeepsAskingAndStopStillReturns)
 // QX_ISP_SetVarParam looks at the mode again before the night refresh, so a
 // switch to night during the colour refresh gets the night refresh in the
 // same call; the colour refresh comes first, so a switch to colour during
-// the night refresh waits for the next call.
+// the night refresh waits for the next call. The entry starts on a host
+// thread from inside a call of the refresh, which goes on once the entry
+// has switched the mode (the entry's own SDK calls wait for the refresh's
+// changes of records under way).
 class VarParam : public IspWorld {};
+
+struct EntryDuring {
+    int (*entry)();
+    int mode_after;
+    std::thread host;
+
+    static void start(void *self) { static_cast<EntryDuring *>(self)->start(); }
+    void start()
+    {
+        host = std::thread(entry);
+        while (isp::current_mode() != mode_after)
+            std::this_thread::yield();
+    }
+};
 
 TEST_F(VarParam, ModeEntryDuringARefreshGetsTheNightRefreshInTheSameCallOnlyAfterColour)
 {
@@ -328,10 +346,12 @@ TEST_F(VarParam, ModeEntryDuringARefreshGetsTheNightRefreshInTheSameCallOnlyAfte
     for (const Case &c : cases) {
         SCOPED_TRACE(c.call_of_the_refresh);
         ASSERT_EQ(c.mode_before(), 0);
-        sim_sdk_during(c.call_of_the_refresh, [](void *entry) { static_cast<const Case *>(entry)->entry_during(); },
-                       const_cast<Case *>(&c));
+        EntryDuring during{c.entry_during, c.mode_after, {}};
+        sim_sdk_during(c.call_of_the_refresh, EntryDuring::start, &during);
         begin();
         EXPECT_EQ(QX_ISP_SetVarParam(), 0);
+        ASSERT_TRUE(during.host.joinable()) << c.call_of_the_refresh << " was not called";
+        during.host.join();
         EXPECT_EQ(refreshes_done(output()), c.refreshes);
         EXPECT_EQ(isp::current_mode(), c.mode_after);
     }
