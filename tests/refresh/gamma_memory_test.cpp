@@ -91,6 +91,25 @@ TEST_F(GammaInForce, RefreshAfterAModeEntryAppliesTheCurveOfItsGain)
     }
 }
 
+// An entry that stops at its first SDK call leaves the other mode's curve
+// in the record; the mode's next refresh still puts its own curve there.
+TEST_F(GammaInForce, EntryThatStopsEarlyLeavesTheCurveToTheRefresh)
+{
+    for (int m = 0; m < 2; ++m) {
+        const ModeCurves &mode = kModes[m], &other = kModes[1 - m];
+        SCOPED_TRACE(mode.name);
+        ASSERT_EQ(refresh(mode, mode.high), 0);
+        begin();
+        ASSERT_EQ(other.entry(), 0);
+        sim_sdk_fail("HI_MPI_ISP_GetExposureAttr", isptest::kWalkCode, 0, 1);
+        EXPECT_EQ(mode.entry(), -1);
+        output();
+        ASSERT_TRUE(curve_in_place(other.low));
+        EXPECT_EQ(refresh(mode, mode.high), 0);
+        EXPECT_TRUE(curve_in_place(mode.high));
+    }
+}
+
 // A refresh whose gamma get or set fails returns -1 with its failure line
 // and leaves the curve that was in place; the next refresh on the same side
 // uploads its curve.

@@ -85,4 +85,24 @@ TEST_F(ModeSwitch, EachPeriodAtHighGainEndsWithItsModesHighGainCurve)
     stop_thread();
 }
 
+// A pass of the thread may fall inside the entry, after its gamma upload:
+// that refresh takes the entry's request and still believes its last curve
+// in place. The entry asks for one more refresh, which puts it back.
+TEST_F(ModeSwitch, RefreshInsideTheEntryIsFollowedByOneThatRestoresTheCurve)
+{
+    isptest::set_total_gain(30);
+    start_thread();
+    run_passes(2);
+    ASSERT_EQ(ISP_SetParamNight(), 0);
+    run_passes(2);
+    sim_sdk_during("HI_MPI_ISP_GetSaturationAttr", [](void *) { EXPECT_EQ(vclock_step(1, 5000), 0); }, nullptr);
+    begin();
+    ASSERT_EQ(ISP_SetParamDay(), 0);
+    run_passes(2);
+    stop_thread();
+    EXPECT_EQ(isptest::refreshes_done(output()), (std::vector<std::string>{"day", "day"}));
+    EXPECT_TRUE(isptest::gamma_points_are(isptest::kColourHighGamma,
+                                          isptest::sdk_record<ISP_GAMMA_ATTR_S>().au16Table));
+}
+
 }  // namespace
