@@ -1,4 +1,4 @@
-/* Hardware probes of the 3516CV300 boards (GPIO 2 through sysfs, the ADC
+/* Hardware probes of the board (GPIO 2 through sysfs, the ADC
  * through the I/O driver) and the decision of the board variant. */
 #include "DeviceGetInfo.h"
 

@@ -1,4 +1,4 @@
-/* Hardware probes and board variant decision of the 3516CV300 boards. */
+/* Hardware probes and board variant decision of the board (GPIO 2, the ADC). */
 #ifndef DEVICE_GET_INFO_H
 #define DEVICE_GET_INFO_H
 
