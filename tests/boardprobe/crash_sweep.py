@@ -10,6 +10,9 @@ loader that cannot load the shim would run the program on the machine's own
 paths). Then, for every call of that list, the program runs again from the
 same files with that one call made to kill it, and once each with it made to
 fail with EIO and with ENOSPC; each such run is followed by one clean run.
+Calls on the board's probes (the GPIO files, the I/O device) are only made
+to kill: a failed probe makes the program identify another board, as it
+should, which is the probes' tests' business, not a file fault.
 
 A point passes when:
   - after the clean run every name of both files holds the new text, each
