@@ -154,7 +154,7 @@ static QX_S32 DevJournalComplete(QX_S32 s32Fd, uint64_t u64Size, DEV_JOURNAL_TRA
         return -1;
     }
     if (memcmp(pstTrailer->achMagic, DEV_JOURNAL_MAGIC, sizeof(pstTrailer->achMagic)) != 0 ||
-        pstTrailer->u64Size != (uint64_t)s32Size) {
+        pstTrailer->u64Size != (uint64_t)s32Size || pstTrailer->u32Reserved != 0) {
         return 0;
     }
     for (off_t s32Off = 0; s32Off < s32Size; s32Off += DEV_CHUNK_SIZE) {
@@ -197,7 +197,8 @@ DEV_JOURNAL_RESULT_E DevJournalRecover(QX_S32 s32Fd, const QX_CHAR *pchFile)
     }
     const QX_S32 s32JournalFd = open(chJournal, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (s32JournalFd < 0) {
-        return (errno == ENOENT) ? DEV_JOURNAL_NONE : DEV_JOURNAL_FAILED;
+        /* A name too long for the folder cannot have been made either. */
+        return (errno == ENOENT || errno == ENAMETOOLONG) ? DEV_JOURNAL_NONE : DEV_JOURNAL_FAILED;
     }
     if (fstat(s32JournalFd, &stJournal) != 0 || fstat(s32Fd, &stFile) != 0) {
         (void)close(s32JournalFd);

@@ -20,7 +20,8 @@ A point passes when:
     same file, and the folders hold no other name (no temporary, no journal);
   - no run hangs;
   - a run killed at call N kept on standard output all that it had printed
-    before call N (what the clean run wrote by then);
+    before call N (what the clean run wrote by then), and the clean run
+    writes each message as it prints it, not several in one write;
   - a run with a failed call that leaves the files other than new printed a
     line saying so, unless the failed call was the one writing that line.
 
@@ -162,9 +163,9 @@ class Runner:
         self.boardprobe = boardprobe
         self.shim = shim
 
-    def run(self, root, trace, injection=""):
+    def run(self, root, trace, injection="", strings=32):
         """boardprobe on the fake board at root under strace; (status, out, err)."""
-        cmd = ["strace", "-qq", "-o", trace, "-e", "trace=%file,%desc"] + SLEEPS.split()
+        cmd = ["strace", "-qq", "-s", str(strings), "-o", trace, "-e", "trace=%file,%desc"] + SLEEPS.split()
         if injection:
             cmd += ["-e", "inject=" + injection]
         cmd += ["-E", "LD_PRELOAD=" + self.shim, "-E", "BOARDPROBE_FAKE_ROOT=" + root, self.boardprobe]
@@ -204,6 +205,17 @@ def parse_points(trace, root):
         if name == "write" and full and full.group(2).startswith("1,") and int(full.group(3)) > 0:
             out_bytes += int(full.group(3))
     return points
+
+
+# A line feed followed by the start of another message, inside one write.
+TWO_MESSAGES = re.compile(r'\\n(QX_|\[QX_|open |Invalid param)')
+
+
+def buffered_writes(trace):
+    """The writes to standard output that carry more than one message: what
+    a program that keeps its output buffered across steps does."""
+    return [line.strip()[:120] for line in open(trace, encoding="latin-1")
+            if line.startswith("write(1, ") and TWO_MESSAGES.search(line)]
 
 
 def sweep_point(runner, template, case, point, kind, clean_out, work):
@@ -263,8 +275,9 @@ def main():
                 clean = os.path.join(work, case + ".clean")
                 copy_board(template, clean, case)
                 trace = os.path.join(work, case + ".trace")
-                status, out, _ = runner.run(clean, trace)
+                status, out, _ = runner.run(clean, trace, strings=4096)
                 faults = state_faults(clean, case)
+                faults += ["standard output held back: " + w for w in buffered_writes(trace)]
                 if status != 0 or faults:
                     violations.append("%s: the clean run (status %s) leaves: %s" % (case, status, "; ".join(faults)))
                     continue
