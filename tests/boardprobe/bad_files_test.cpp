@@ -72,6 +72,7 @@ class BadFile : public ::testing::TestWithParam<OperationCase> {};
 TEST_P(BadFile, ReportedWithItsLineAndLeftAlone)
 {
     const OperationCase &stCase = GetParam();
+    alarm(20); // a read of the FIFO would never end: the test process ends instead
     for (Bad enBad : {Bad::Fifo, Bad::DevZero, Bad::Unreadable}) {
         SCOPED_TRACE(enBad == Bad::Fifo ? "FIFO" : enBad == Bad::DevZero ? "/dev/zero" : "read error");
         TempDir dir;
@@ -92,6 +93,7 @@ TEST_P(BadFile, ReportedWithItsLineAndLeftAlone)
         EXPECT_EQ(enBad == Bad::Fifo, S_ISFIFO(stBad.st_mode)) << "left as it was";
         EXPECT_EQ(2u, dir.List().size()) << "nothing created";
     }
+    alarm(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
