@@ -392,6 +392,9 @@ QX_S32 QX_DEV_ModifyVersionIn(const QX_CHAR *pchFile, const QX_CHAR *pchVer)
     case DEV_EDIT_WRITE_FAILED:
         printf("%s %d fwrite %s failed!!\n", "QX_DEV_ModifyVersion", 252, pchFile);
         break;
+    case DEV_EDIT_READ_FAILED:
+        DevReportRead("QX_DEV_ModifyVersion", 227, pchFile);
+        break;
     case DEV_EDIT_SYNC_FAILED:
         DevReportSync("QX_DEV_ModifyVersion", 253, pchFile);
         break;

@@ -135,15 +135,19 @@ QX_S32 DevEditRead(const DEV_EDIT_T *pstEdit, off_t s32Off, QX_CHAR *pchBuf, siz
  * Written into the old file itself, the order must never overwrite old bytes
  * still to be read: from the back when the file grows, from the front when
  * it shrinks. */
-static QX_S32 DevEditCopy(const DEV_EDIT_T *pstEdit, QX_S32 s32DstFd, off_t s32From, off_t s32To, QX_S32 bBackward)
+static DEV_EDIT_RESULT_E DevEditCopy(const DEV_EDIT_T *pstEdit, QX_S32 s32DstFd, off_t s32From, off_t s32To,
+                                     QX_S32 bBackward)
 {
     QX_CHAR chChunk[DEV_CHUNK_SIZE];
 
     while (s32From < s32To) {
         const size_t u32Len = (s32To - s32From < DEV_CHUNK_SIZE) ? (size_t)(s32To - s32From) : DEV_CHUNK_SIZE;
         const off_t s32Off = bBackward ? s32To - (off_t)u32Len : s32From;
-        if (DevEditRead(pstEdit, s32Off, chChunk, u32Len) != 0 || DevWriteAt(s32DstFd, chChunk, u32Len, s32Off) != 0) {
-            return -1;
+        if (DevEditRead(pstEdit, s32Off, chChunk, u32Len) != 0) {
+            return DEV_EDIT_READ_FAILED;
+        }
+        if (DevWriteAt(s32DstFd, chChunk, u32Len, s32Off) != 0) {
+            return DEV_EDIT_WRITE_FAILED;
         }
         if (bBackward) {
             s32To -= (off_t)u32Len;
@@ -151,34 +155,37 @@ static QX_S32 DevEditCopy(const DEV_EDIT_T *pstEdit, QX_S32 s32DstFd, off_t s32F
             s32From += (off_t)u32Len;
         }
     }
-    return 0;
+    return DEV_EDIT_DONE;
 }
 
 DEV_EDIT_RESULT_E DevEditInPlace(const DEV_EDIT_T *pstEdit)
 {
     const QX_S32 s32Fd = pstEdit->s32Fd;
     const off_t s32NewSize = DevEditSize(pstEdit);
+    DEV_EDIT_RESULT_E enResult = DEV_EDIT_DONE;
 
     if (s32NewSize == pstEdit->s32OldSize) {
         /* What follows the range stays where it is. */
-        if (DevEditCopy(pstEdit, s32Fd, pstEdit->s32Start, pstEdit->s32Start + pstEdit->s32NewLen, 0) != 0) {
-            return DEV_EDIT_WRITE_FAILED;
-        }
+        enResult = DevEditCopy(pstEdit, s32Fd, pstEdit->s32Start, pstEdit->s32Start + pstEdit->s32NewLen, 0);
     } else if (s32NewSize > pstEdit->s32OldSize) {
         /* The bytes past the old end first: without room for them the file
          * is cut back to its old end and stays as it was. */
-        if (DevEditCopy(pstEdit, s32Fd, pstEdit->s32OldSize, s32NewSize, 0) != 0) {
+        enResult = DevEditCopy(pstEdit, s32Fd, pstEdit->s32OldSize, s32NewSize, 0);
+        if (enResult != DEV_EDIT_DONE) {
             if (ftruncate(s32Fd, pstEdit->s32OldSize) != 0) {
                 /* Nothing more can be done; the failure is reported. */
             }
-            return DEV_EDIT_WRITE_FAILED;
+            return enResult;
         }
-        if (DevEditCopy(pstEdit, s32Fd, pstEdit->s32Start, pstEdit->s32OldSize, 1) != 0) {
-            return DEV_EDIT_WRITE_FAILED;
+        enResult = DevEditCopy(pstEdit, s32Fd, pstEdit->s32Start, pstEdit->s32OldSize, 1);
+    } else {
+        enResult = DevEditCopy(pstEdit, s32Fd, pstEdit->s32Start, s32NewSize, 0);
+        if (enResult == DEV_EDIT_DONE && ftruncate(s32Fd, s32NewSize) != 0) {
+            enResult = DEV_EDIT_WRITE_FAILED;
         }
-    } else if (DevEditCopy(pstEdit, s32Fd, pstEdit->s32Start, s32NewSize, 0) != 0 ||
-               ftruncate(s32Fd, s32NewSize) != 0) {
-        return DEV_EDIT_WRITE_FAILED;
+    }
+    if (enResult != DEV_EDIT_DONE) {
+        return enResult;
     }
     /* The size is the only metadata the contents need. */
     return (fdatasync(s32Fd) == 0) ? DEV_EDIT_DONE : DEV_EDIT_SYNC_FAILED;
@@ -282,9 +289,12 @@ static DEV_EDIT_RESULT_E DevFillTemporary(const DEV_EDIT_T *pstEdit, const struc
         /* Without the right to give the file away it stays ours; its mode
          * is kept all the same. */
     }
-    if (fchmod(s32TmpFd, pstOld->st_mode & 07777) != 0 ||
-        DevEditCopy(pstEdit, s32TmpFd, 0, DevEditSize(pstEdit), 0) != 0) {
+    if (fchmod(s32TmpFd, pstOld->st_mode & 07777) != 0) {
         return DEV_EDIT_WRITE_FAILED;
+    }
+    const DEV_EDIT_RESULT_E enResult = DevEditCopy(pstEdit, s32TmpFd, 0, DevEditSize(pstEdit), 0);
+    if (enResult != DEV_EDIT_DONE) {
+        return enResult;
     }
     return (fsync(s32TmpFd) == 0) ? DEV_EDIT_DONE : DEV_EDIT_SYNC_FAILED;
 }

@@ -17,6 +17,7 @@ typedef enum {
     DEV_EDIT_SYNC_FAILED = -2,   /* the new text is in the file but not known to be on disk */
     DEV_EDIT_CREATE_FAILED = -3, /* no temporary or journal could be made: see DEV_EDIT_ERROR_T */
     DEV_EDIT_REMOVE_FAILED = -4, /* the edit is done, its journal could not be removed */
+    DEV_EDIT_READ_FAILED = -5,   /* the old file could not be read: the new text is not (all) in it */
 } DEV_EDIT_RESULT_E;
 
 /* Why a temporary or a journal could not be created or removed. */

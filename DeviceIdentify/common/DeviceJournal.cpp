@@ -63,7 +63,7 @@ static void DevJournalTrailer(DEV_JOURNAL_TRAILER_T *pstTrailer, const struct st
 }
 
 /* Writes the edited file's contents and their trailer to s32Fd. */
-static QX_S32 DevJournalFill(const DEV_EDIT_T *pstEdit, const struct stat *pstOld, QX_S32 s32Fd)
+static DEV_EDIT_RESULT_E DevJournalFill(const DEV_EDIT_T *pstEdit, const struct stat *pstOld, QX_S32 s32Fd)
 {
     QX_CHAR chChunk[DEV_CHUNK_SIZE];
     DEV_JOURNAL_TRAILER_T stTrailer;
@@ -72,14 +72,18 @@ static QX_S32 DevJournalFill(const DEV_EDIT_T *pstEdit, const struct stat *pstOl
 
     for (off_t s32Off = 0; s32Off < s32Size; s32Off += DEV_CHUNK_SIZE) {
         const size_t u32Len = (s32Size - s32Off < DEV_CHUNK_SIZE) ? (size_t)(s32Size - s32Off) : DEV_CHUNK_SIZE;
-        if (DevEditRead(pstEdit, s32Off, chChunk, u32Len) != 0 || DevWriteAt(s32Fd, chChunk, u32Len, s32Off) != 0) {
-            return -1;
+        if (DevEditRead(pstEdit, s32Off, chChunk, u32Len) != 0) {
+            return DEV_EDIT_READ_FAILED;
+        }
+        if (DevWriteAt(s32Fd, chChunk, u32Len, s32Off) != 0) {
+            return DEV_EDIT_WRITE_FAILED;
         }
         u32Sum = DevSum(u32Sum, chChunk, u32Len);
     }
     DevJournalTrailer(&stTrailer, pstOld, s32Size);
     stTrailer.u32Sum = DevSum(u32Sum, (const QX_CHAR *)&stTrailer, DEV_JOURNAL_SUMMED);
-    return DevWriteAt(s32Fd, (const QX_CHAR *)&stTrailer, sizeof(stTrailer), s32Size);
+    return (DevWriteAt(s32Fd, (const QX_CHAR *)&stTrailer, sizeof(stTrailer), s32Size) == 0) ? DEV_EDIT_DONE
+                                                                                             : DEV_EDIT_WRITE_FAILED;
 }
 
 /* Creates the journal pchJournal, fills it and flushes it with its name. */
@@ -95,10 +99,8 @@ static DEV_EDIT_RESULT_E DevJournalWrite(const DEV_EDIT_T *pstEdit, const struct
         (void)DevSplitPath(pchJournal, pstError->chPath, sizeof(pstError->chPath));
         return DEV_EDIT_CREATE_FAILED;
     }
-    DEV_EDIT_RESULT_E enResult = DEV_EDIT_DONE;
-    if (DevJournalFill(pstEdit, pstOld, s32Fd) != 0) {
-        enResult = DEV_EDIT_WRITE_FAILED;
-    } else if (fdatasync(s32Fd) != 0) {
+    DEV_EDIT_RESULT_E enResult = DevJournalFill(pstEdit, pstOld, s32Fd);
+    if (enResult == DEV_EDIT_DONE && fdatasync(s32Fd) != 0) {
         enResult = DEV_EDIT_SYNC_FAILED;
     }
     if (close(s32Fd) != 0 && enResult == DEV_EDIT_DONE) {
