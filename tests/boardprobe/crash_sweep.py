@@ -277,7 +277,7 @@ def main():
                 trace = os.path.join(work, case + ".trace")
                 status, out, _ = runner.run(clean, trace, strings=4096)
                 faults = state_faults(clean, case)
-                faults += ["standard output held back: " + w for w in buffered_writes(trace)]
+                violations += ["%s: standard output held back: %s" % (case, w) for w in buffered_writes(trace)]
                 if status != 0 or faults:
                     violations.append("%s: the clean run (status %s) leaves: %s" % (case, status, "; ".join(faults)))
                     continue
