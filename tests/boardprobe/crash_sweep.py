@@ -11,11 +11,13 @@ paths). Then, for every call of that list, the program runs again from the
 same files with that one call made to kill it, and once each with it made to
 fail with EIO and with ENOSPC; each such run is followed by one clean run.
 Calls on the board's probes (the GPIO files, the I/O device) are only made
-to kill: a failed probe makes the program identify another board, as it
-should, which is the probes' tests' business, not a file fault.
+to kill, in the first case: a failed probe makes the program identify
+another board, as it should, which is the probes' tests' business, not a
+file fault, and the probes run alike in every case.
 
 A point passes when:
-  - after the clean run every name of both files holds the new text, each
+  - after the clean run (needed only when the faulty run did not leave the
+    new state already) every name of both files holds the new text, each
     symlink is still the same symlink, each hard link still a link of the
     same file, and the folders hold no other name (no temporary, no journal);
   - no run hangs;
@@ -231,6 +233,7 @@ def sweep_point(runner, template, case, point, kind, clean_out, work):
             return ["%s: the run hangs" % where]
         faults = []
         text = read(trace)
+        left = state_faults(root, case)
         if kind == "kill":
             if "+++ killed by SIGKILL +++" not in text:
                 return ["%s: the run was not killed (status %s)" % (where, status)]
@@ -240,8 +243,12 @@ def sweep_point(runner, template, case, point, kind, clean_out, work):
             if "(INJECTED)" not in text:
                 return ["%s: no call failed" % where]
             on_std = re.match(r"^write\([12],", call)
-            if not on_std and state_faults(root, case) and not FAILURE_LINE.search(out + err):
-                faults.append("failed silently, leaving: %s" % "; ".join(state_faults(root, case)))
+            if not on_std and left and not FAILURE_LINE.search(out + err):
+                faults.append("failed silently, leaving: %s" % "; ".join(left))
+        if not left:
+            # All new and nothing else there: the clean run would be a plain
+            # second run, which the suite's own tests cover.
+            return ["%s: %s" % (where, f) for f in faults]
         status, out, err = runner.run(root, trace)
         if status is None:
             faults.append("the clean rerun hangs")
@@ -289,7 +296,11 @@ def main():
                       flush=True)
                 for point in points:
                     # A failed probe makes the program record another board,
-                    # as it should: only kills there.
+                    # as it should: only kills there, and only in the first
+                    # case, as the probes run alike in all of them, before
+                    # any file is touched.
+                    if point[4] and case != args.cases.split(",")[0]:
+                        continue
                     for kind in KINDS[:1] if point[4] else KINDS:
                         jobs.append(pool.submit(sweep_point, runner, template, case, point, kind, out, work))
                         kills += kind == "kill"
