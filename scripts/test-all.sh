@@ -12,6 +12,8 @@
 #   camera      the substitutes as a camera SDK tree, camera-platform builds against it
 #               (native and armel): needs, imports, suite, example host, wrong configurations
 #   fuzz        the boardprobe file fuzzer: saved inputs replayed, then a bounded run
+#   crash       boardprobe on the fake board killed, and failed with EIO and ENOSPC, at
+#               every file call (strace), each followed by a clean run
 #   install     cmake --install into a temporary prefix, a C host built through pkg-config
 #   stack       worst-case stack of every exported operation (fails above the limit)
 #   size        stripped armel library at -Os (fails above its budget)
@@ -36,7 +38,7 @@ logs=$out/logs
 jobs=$(nproc)
 fuzz_seconds=${ISPTUNE_FUZZ_SECONDS:-60}
 stack_limit=${ISPTUNE_STACK_LIMIT:-8192}
-all_stages=(native marker asan-ubsan tsan armel armel-board camera fuzz install stack size browser)
+all_stages=(native marker asan-ubsan tsan armel armel-board camera fuzz crash install stack size browser)
 stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=("${all_stages[@]}")
 
@@ -185,6 +187,17 @@ stage_fuzz() {
         sh "$top/tests/boardprobe/run_fuzz.sh" "$fuzz_seconds"
 }
 
+# The crash-point sweep runs the real program on the fake board, in a /tmp of
+# its own, so that neither the machine's /tmp nor its /hisi is touched.
+stage_crash() {
+    local dir=$out/crash
+    rm -rf "$dir"
+    cmake -S "$top" -B "$dir" -G Ninja -DISPTUNE_BUILD_TOOLS=OFF &&
+        cmake --build "$dir" -j "$jobs" --target boardprobe boardprobe_fakeboard &&
+        in_private_tmp python3 "$top/tests/boardprobe/crash_sweep.py" \
+            "$dir/DeviceIdentify/boardprobe" "$dir/tests/boardprobe/libboardprobe_fakeboard.so"
+}
+
 stage_install() {
     ISPTUNE_INSTALL_TEST_DIR="$out/install" "$top/scripts/install-test.sh"
 }
@@ -256,7 +269,7 @@ for stage in "${stages[@]}"; do
     fi
     took=$(($(date +%s) - start))
     # The closing lines of the stage's test runner, when it has one.
-    detail=$(grep -E '^[0-9]+% tests passed|^run_fuzz.sh: no crash|^install-test: |^stack-report: |^camera-test: PASS|^marker: |^size: |^browser_check: [0-9]|^armel boardprobe: ' "$log" | tail -n 1)
+    detail=$(grep -E '^[0-9]+% tests passed|^run_fuzz.sh: no crash|^install-test: |^stack-report: |^camera-test: PASS|^marker: |^size: |^browser_check: [0-9]|^armel boardprobe: |^crash points: ' "$log" | tail -n 1)
     line=$(printf '%-11s %s %5ds  %s' "$stage" "$verdict" "$took" "$detail")
     summary+=("$line")
     echo "$line"

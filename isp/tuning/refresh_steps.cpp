@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "control/state.h"
+
 namespace isp::tuning::refresh {
 
 namespace {
@@ -148,17 +150,28 @@ bool defog(const sdk::Op &op, const Pass &pass, std::uint8_t strength)
     });
 }
 
-bool apply_gamma(const sdk::Op &op, int &state, int curve_id, GammaCurve curve)
+bool apply_gamma(const sdk::Op &op, int &memory, int curve_id, GammaCurve curve)
 {
-    if (state == curve_id)
+    if (load(memory) == curve_id)
         return true;
-    return op.modify<sdk::Gamma>(kGammaReports.get, kGammaReports.set, [&](ISP_GAMMA_ATTR_S &r) {
-        r.bEnable = HI_TRUE;
-        r.enCurveType = kUserGammaCurve;
-        for (std::size_t i = 0; i < curve.size(); ++i)
-            r.au16Table[i] = static_cast<HI_U16>(curve[i]);
-        state = curve_id;
-    });
+    if (op.modify<sdk::Gamma>(kGammaReports.get, kGammaReports.set, [&](ISP_GAMMA_ATTR_S &r) {
+            r.bEnable = HI_TRUE;
+            r.enCurveType = kUserGammaCurve;
+            for (std::size_t i = 0; i < curve.size(); ++i)
+                r.au16Table[i] = static_cast<HI_U16>(curve[i]);
+            store(memory, curve_id);
+        }))
+        return true;
+    // A failed get leaves the memory as it was; a failed set finds it naming
+    // the curve that did not arrive.
+    replace(memory, curve_id, kNoGammaCurve);
+    return false;
+}
+
+void forget_gamma(int &memory)
+{
+    store(memory, kNoGammaCurve);
+    request_refresh();
 }
 
 void shade_mesh(const sdk::Op &op, std::uint16_t strength)

@@ -138,6 +138,30 @@ TEST_F(TuningThread, RequestFlagOtherThanOneNeitherForcesNorIsCleared)
     EXPECT_EQ(isp::load(ispParamReflashMark), 0);
 }
 
+// The thread takes a request of 1 as its refresh starts, so one made while
+// the refresh runs (by a mode entry or a control on a host thread) forces
+// the next pass too. Any other value forces nothing and a successful
+// refresh clears it, also when it was written during that refresh.
+TEST_F(TuningThread, RequestMadeDuringARefreshIsKeptForTheNextPass)
+{
+    const struct Case {
+        int written_during;
+        int refreshes;
+    } cases[] = {{1, 2}, {2, 1}};
+    start_and_settle();
+    for (const Case &c : cases) {
+        SCOPED_TRACE("request " + std::to_string(c.written_during) + " during the refresh");
+        sim_sdk_during("HI_MPI_ISP_QueryWBInfo",
+                       [](void *value) { isp::store(ispParamReflashMark, *static_cast<const int *>(value)); },
+                       const_cast<int *>(&c.written_during));
+        begin();
+        isp::request_refresh();
+        run_passes(3);
+        EXPECT_EQ(refreshes(output()), c.refreshes);
+        EXPECT_EQ(isp::load(ispParamReflashMark), 0);
+    }
+}
+
 TEST_F(TuningThread, ModeOtherThanColourOrNightClearsTheRequestWithoutRefreshing)
 {
     start_and_settle();
@@ -222,13 +246,16 @@ TEST_F(TuningThread, FailingRefreshIsRetriedWithoutPauseUntilItSucceeds)
     EXPECT_NE(vclock_step(1, 200), 0) << "the thread paused although its refresh failed";
     const int failures = log_count("func(QX_ISP_Proc ::239),QX_ISP_SetVarParam Failure\n");
     EXPECT_GT(failures, 1);
-    EXPECT_EQ(isp::load(ispParamReflashMark), 1);
+    // Each failed call puts the request back (the thread holds it only
+    // while the call runs), so the pass after the settings record returns
+    // still refreshes, once.
     sim_sys_set_null(0);
     ASSERT_EQ(vclock_wait_parked(5000), 0);
     EXPECT_EQ(vclock_pauses(), pauses + 1);
     EXPECT_EQ(isp::load(ispParamReflashMark), 0);
     const std::string out = output();
     EXPECT_GE(occurrences(out, "GetSysInfo failed is NULL\n"), failures);
+    EXPECT_EQ(refreshes(out), 1);
 }
 
 TEST_F(TuningThread, FrameRateAdjustmentRunsOnceOnThe120thQuietPass)
