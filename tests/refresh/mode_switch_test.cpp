@@ -4,6 +4,8 @@
 #include "gamma_oracle.h"
 #include "refresh_world.h"
 
+#include <thread>
+
 namespace {
 
 using isptest::IspWorld;
@@ -95,9 +97,17 @@ TEST_F(ModeSwitch, RefreshInsideTheEntryIsFollowedByOneThatRestoresTheCurve)
     run_passes(2);
     ASSERT_EQ(ISP_SetParamNight(), 0);
     run_passes(2);
-    sim_sdk_during("HI_MPI_ISP_GetSaturationAttr", [](void *) { EXPECT_EQ(vclock_step(1, 5000), 0); }, nullptr);
+    // The entry holds the record lock inside its saturation step, so the
+    // pass runs on a thread of its own: its refresh goes on as soon as that
+    // step is done, between the entry's later steps.
+    static std::thread pass;
+    sim_sdk_during(
+        "HI_MPI_ISP_GetSaturationAttr", [](void *) { pass = std::thread([] { EXPECT_EQ(vclock_step(1, 5000), 0); }); },
+        nullptr);
     begin();
     ASSERT_EQ(ISP_SetParamDay(), 0);
+    ASSERT_TRUE(pass.joinable());
+    pass.join();
     run_passes(2);
     stop_thread();
     EXPECT_EQ(isptest::refreshes_done(output()), (std::vector<std::string>{"day", "day"}));
