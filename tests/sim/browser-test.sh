@@ -31,7 +31,7 @@ cmake -S "$top" -B "$dir/build" -G Ninja -DISPTUNE_BUILD_BENCH=OFF >/dev/null
 cmake --build "$dir/build" --target isptune-sim isptune_changed_drc
 status=0
 "$dir/build/tools/isptune-sim/isptune-sim" compare "$top/tools/isptune-sim/scenes/dusk-to-night.scene" \
-  --baseline "$dir/build/isp/libisptune.so" --candidate "$dir/build/tests/sim/changed-drc/libisptune.so" \
+  --baseline "$dir/build/isp/libisptune.so" --candidate "$dir/build/tests/sim/isptune_changed_drc/libisptune.so" \
   --svg "$dir/out/compare.svg" --html "$dir/out/compare.html" >"$dir/out/compare.txt" || status=$?
 if [ "$status" -ne 1 ]; then
   echo "browser-test: compare with the changed table exited $status, not 1" >&2

@@ -1,6 +1,10 @@
-// compare: one scene against two builds of the library. The candidate is the
-// library built with gColorDRCStrength[0] changed from 10 to 11, which only
-// a colour refresh at gain 1 (level 0) reads.
+// compare: one scene against two builds of the library. The changed builds
+// each differ in one piece of tuning data (tests/sim/CMakeLists.txt):
+// gColorDRCStrength[0] 10 -> 11, which only a colour refresh at gain 1
+// (level 0) reads; gNightSharpenD[0] 60 -> 90, written by the night mode
+// entry alone; the baseline's dynamic-contrast black gain 42 -> 43; the
+// histogram offset of backlight compensation off 16 -> 20, written by
+// set_blc.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -13,6 +17,22 @@ namespace {
 using namespace simtest;
 
 constexpr const char *kScene = "0 mode colour\n0 start\n11 gain total=2\n20 end\n";
+
+// The rows of compare's table: the words of every line that is not a
+// comment or the heading.
+std::vector<std::vector<std::string>> rows_of(const std::string &out)
+{
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string &line : lines_of(out)) {
+        std::istringstream in(line);
+        std::vector<std::string> words;
+        for (std::string w; in >> w;)
+            words.push_back(w);
+        if (!words.empty() && words[0] != "#" && words[0] != "time")
+            rows.push_back(words);
+    }
+    return rows;
+}
 
 TEST(Compare, TheLibraryAgainstItselfIsTheSame)
 {
@@ -32,24 +52,56 @@ TEST(Compare, AChangedTableEntryIsNamedWithBothValues)
     ASSERT_EQ(r.status, 1) << r.out << r.err;
     // The first refresh (00:10, gain 1) differs in the DRC strength; the
     // refresh at gain 2 reads entries 1 and 2 only, so the end is the same.
-    std::vector<std::vector<std::string>> rows;
-    for (const std::string &line : lines_of(r.out)) {
-        std::istringstream in(line);
-        std::vector<std::string> words;
-        for (std::string w; in >> w;)
-            words.push_back(w);
-        if (!words.empty() && words[0] != "#" && words[0] != "time")
-            rows.push_back(words);
-    }
     const std::vector<std::vector<std::string>> want = {
-        {"00:10.000", "1", "ISP_DRC_ATTR_S", "stManual.u8Strength", "10", "11"},
+        {"00:10.000", "refresh", "ISP_DRC_ATTR_S", "stManual.u8Strength", "10", "11"},
     };
-    EXPECT_EQ(rows, want) << r.out;
+    EXPECT_EQ(rows_of(r.out), want) << r.out;
     std::string why;
     EXPECT_TRUE(well_formed_xml(slurp(dir.file("both.svg")), why)) << why;
     const std::string page = slurp(dir.file("page.html"));
     EXPECT_NE(page.find("<td>stManual.u8Strength</td><td>10</td><td>11</td>"), std::string::npos);
     EXPECT_NE(page.find("<svg"), std::string::npos);
+}
+
+// A change that no refresh writes: each scene ends with every record as in
+// the reference build or with the change written again, so only the write
+// that the cause made shows where the difference comes from. The first row
+// is that write: its time, its cause, the record, the field and both values.
+struct WriteCase {
+    const char *name;
+    const char *library;
+    const char *scene;
+    std::vector<std::string> first_row;
+};
+
+const WriteCase kWriteCases[] = {
+    // The night entry before the start; the colour entry at 0:15 writes the
+    // sharpening record anew, so the end state is the reference's.
+    {"mode entry", ISPTUNE_CHANGED_NIGHT_SHARPEN, "0 mode night\n0 start\n15 mode colour\n20 end\n",
+     {"00:00.000", "night-entry", "ISP_SHARPEN_ATTR_S", "stAuto.au8SharpenD[0]", "60", "90"}},
+    // The baseline runs after the 10-s start-up pause, before the first
+    // refresh of the same pass.
+    {"baseline", ISPTUNE_CHANGED_DCI, "0 mode colour\n0 start\n20 end\n",
+     {"00:10.000", "baseline", "VI_DCI_PARAM_S", "u32BlackGain", "42", "43"}},
+    // Backlight compensation off (the settings' default) at 0:05, while the
+    // thread is stopped.
+    {"set_ operation", ISPTUNE_CHANGED_BLC, "0 mode colour\n5 apply blc\n6 end\n",
+     {"00:05.000", "set_blc", "ISP_EXPOSURE_ATTR_S", "stAuto.u8MaxHistOffset", "16", "20"}},
+};
+
+TEST(Compare, AWriteOfEveryCauseIsCompared)
+{
+    TempDir dir;
+    for (const WriteCase &c : kWriteCases) {
+        SCOPED_TRACE(c.name);
+        const std::string scene = dir.write("s.scene", c.scene);
+        const ToolRun r = sim({"compare", scene, "--baseline", ISPTUNE_LIBRARY, "--candidate", c.library});
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        const auto rows = rows_of(r.out);
+        ASSERT_FALSE(rows.empty()) << r.out;
+        EXPECT_EQ(rows.front(), c.first_row) << r.out;
+        EXPECT_EQ(r.out.find("# the same"), std::string::npos) << r.out;
+    }
 }
 
 TEST(Compare, TroubleIsStatusTwo)

@@ -85,8 +85,11 @@ std::optional<RunResult> play_build(const std::string &path, const Scene &scene,
 // anything else whole.
 void add_field(std::vector<Difference> &out, const Difference &at, const FieldChange &c)
 {
+    const auto row = [&](const std::string &field, const std::string &a, const std::string &b) {
+        out.push_back({at.time_us, at.cause, at.record, field, a, b});
+    };
     if (!c.before.is_array() || !c.after.is_array() || c.before.size() != c.after.size()) {
-        out.push_back({at.time_us, at.refresh, at.record, c.path, shown(c.before), shown(c.after)});
+        row(c.path, shown(c.before), shown(c.after));
         return;
     }
     size_t differing = 0;
@@ -94,29 +97,58 @@ void add_field(std::vector<Difference> &out, const Difference &at, const FieldCh
         if (c.before[i] == c.after[i])
             continue;
         if (++differing <= kElementsShown)
-            out.push_back({at.time_us, at.refresh, at.record, c.path + "[" + std::to_string(i) + "]",
-                           shown(c.before[i]), shown(c.after[i])});
+            row(c.path + "[" + std::to_string(i) + "]", shown(c.before[i]), shown(c.after[i]));
     }
     if (differing > kElementsShown)
-        out.push_back({at.time_us, at.refresh, at.record, c.path + "[...]",
-                       std::to_string(differing - kElementsShown) + " more elements differ", ""});
+        row(c.path + "[...]", std::to_string(differing - kElementsShown) + " more elements differ", "");
 }
 
-void add_records(std::vector<Difference> &out, const Difference &at, const Json &a, const Json &b)
+void add_record(std::vector<Difference> &out, const Difference &at, const Json &a, const Json &b)
 {
-    for (auto it = a.begin(); it != a.end(); ++it) {
-        Difference d = at;
-        d.record = it.key();
-        if (!b.contains(it.key())) {
-            out.push_back({at.time_us, at.refresh, it.key(), "(written)", "yes", "no"});
+    for (const FieldChange &c : changed_fields(a, b))
+        add_field(out, at, c);
+}
+
+// A write's record as JSON. The contents are the record's bytes; the
+// substitute's own store turns them into fields (this process plays no
+// scene, so its store is free).
+Json decoded(const Write &w)
+{
+    const SIM_SDK_RECORD_E rec = record_by_name(w.record);
+    if (rec == SIM_REC_COUNT)
+        return Json();
+    std::string bytes(w.contents.size() / 2, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(std::stoi(w.contents.substr(2 * i, 2), nullptr, 16));
+    if (sim_sdk_poke(rec, bytes.data(), bytes.size()) != 0)
+        return Json();
+    return record_json(rec);
+}
+
+bool same_write(const Write &a, const Write &b)
+{
+    return a.time_us == b.time_us && a.cause == b.cause && a.record == b.record;
+}
+
+// Both builds' writes in order. Where the two agree on when, why and which
+// record, the contents are compared; a write only one build made is a row
+// of its own, and the walk goes on with the next, so that one extra write
+// does not shift the rest.
+void compare_writes(std::vector<Difference> &out, const std::vector<Write> &a, const std::vector<Write> &b)
+{
+    size_t i = 0, j = 0;
+    while (i < a.size() || j < b.size()) {
+        if (i < a.size() && j < b.size() && same_write(a[i], b[j])) {
+            if (a[i].contents != b[j].contents)
+                add_record(out, {a[i].time_us, a[i].cause, a[i].record, "", "", ""}, decoded(a[i]), decoded(b[j]));
+            ++i;
+            ++j;
             continue;
         }
-        for (const FieldChange &c : changed_fields(it.value(), b.at(it.key())))
-            add_field(out, d, c);
+        const bool in_a = j >= b.size() || (i < a.size() && a[i].time_us <= b[j].time_us);
+        const Write &w = in_a ? a[i++] : b[j++];
+        out.push_back({w.time_us, w.cause, w.record, "(written)", in_a ? "yes" : "no", in_a ? "no" : "yes"});
     }
-    for (auto it = b.begin(); it != b.end(); ++it)
-        if (!a.contains(it.key()))
-            out.push_back({at.time_us, at.refresh, it.key(), "(written)", "no", "yes"});
 }
 
 }  // namespace
@@ -124,23 +156,11 @@ void add_records(std::vector<Difference> &out, const Difference &at, const Json 
 std::vector<Difference> differences(const RunResult &baseline, const RunResult &candidate)
 {
     std::vector<Difference> out;
-    const auto &a = baseline.refresh_log, &b = candidate.refresh_log;
-    for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
-        const int number = static_cast<int>(i + 1);
-        if (i >= a.size() || i >= b.size()) {
-            const RefreshEntry &only = i < a.size() ? a[i] : b[i];
-            out.push_back({only.time_us, number, "(refresh)", "G=" + std::to_string(only.gain),
-                           i < a.size() ? "happened" : "none", i < b.size() ? "happened" : "none"});
-            continue;
-        }
-        const Difference at{a[i].time_us, number, "", "", "", ""};
-        if (a[i].time_us != b[i].time_us || a[i].gain != b[i].gain || a[i].mode != b[i].mode)
-            out.push_back({a[i].time_us, number, "(refresh)", "time, mode, G",
-                           format_time(a[i].time_us) + " " + a[i].mode + " " + std::to_string(a[i].gain),
-                           format_time(b[i].time_us) + " " + b[i].mode + " " + std::to_string(b[i].gain)});
-        add_records(out, at, a[i].written, b[i].written);
-    }
-    add_records(out, {baseline.end_us, 0, "", "", "", ""}, baseline.final_records, candidate.final_records);
+    compare_writes(out, baseline.writes, candidate.writes);
+    const Json &a = baseline.final_records, &b = candidate.final_records;
+    for (auto it = a.begin(); it != a.end(); ++it)
+        if (b.contains(it.key()))
+            add_record(out, {baseline.end_us, "end", it.key(), "", "", ""}, it.value(), b.at(it.key()));
     return out;
 }
 
@@ -148,6 +168,7 @@ int run_compare(const Scene &scene, const CompareOptions &options, Outputs &outp
 {
     RunOptions quiet = options.run;
     quiet.quiet = true;
+    quiet.keep_writes = true;
     int status = 0;
     const auto baseline = play_build(options.baseline, scene, quiet, status);
     if (!baseline)
@@ -162,29 +183,31 @@ int run_compare(const Scene &scene, const CompareOptions &options, Outputs &outp
     std::printf("# %zu refreshes in the baseline, %zu in the candidate\n", baseline->refresh_log.size(),
                 candidate->refresh_log.size());
     if (!diffs.empty())
-        std::printf("%-10s %7s  %-26s %-28s %12s %12s\n", "time", "refresh", "record", "field", "baseline",
+        std::printf("%-10s %-17s %-26s %-28s %12s %12s\n", "time", "cause", "record", "field", "baseline",
                     "candidate");
-    int refreshes_differing = 0, last = -1;
+    int writes_differing = 0;
+    const Difference *last = nullptr;
     for (const Difference &d : diffs) {
-        if (d.refresh > 0 && d.refresh != last)
-            ++refreshes_differing;
-        last = d.refresh;
-        std::printf("%-10s %7s  %-26s %-28s %12s %12s\n", format_time(d.time_us).c_str(),
-                    d.refresh > 0 ? std::to_string(d.refresh).c_str() : "end", d.record.c_str(), d.field.c_str(),
-                    d.baseline.c_str(), d.candidate.c_str());
+        if (!last || last->time_us != d.time_us || last->cause != d.cause || last->record != d.record)
+            ++writes_differing;
+        last = &d;
+        std::printf("%-10s %-17s %-26s %-28s %12s %12s\n", format_time(d.time_us).c_str(), d.cause.c_str(),
+                    d.record.c_str(), d.field.c_str(), d.baseline.c_str(), d.candidate.c_str());
     }
     if (diffs.empty())
-        std::printf("# the same: every refresh wrote the same records, and the final state is the same\n");
+        std::printf("# the same: every SDK write (%zu in each build: baseline, mode entries, refreshes, set_ "
+                    "operations) and the final state are the same\n",
+                    baseline->writes.size());
     else
-        std::printf("# different: %d refresh%s differ, %zu field difference%s in all\n", refreshes_differing,
-                    refreshes_differing == 1 ? "" : "es", diffs.size(), diffs.size() == 1 ? "" : "s");
+        std::printf("# different: %d write%s differ, %zu field difference%s in all\n", writes_differing,
+                    writes_differing == 1 ? "" : "s", diffs.size(), diffs.size() == 1 ? "" : "s");
 
     // The differing refreshes marked on the candidate's row of the plot.
     RunResult marked = *candidate;
     for (const Difference &d : diffs)
         if (marked.marks.empty() || marked.marks.back().kind != Mark::kDiffers ||
             marked.marks.back().time_us != d.time_us)
-            marked.marks.push_back({d.time_us, Mark::kDiffers, d.record + " " + d.field, 1, ""});
+            marked.marks.push_back({d.time_us, Mark::kDiffers, d.cause + ": " + d.record + " " + d.field, 1, ""});
     const std::string title = "compare " + file_name(scene.path);
     outputs.put(options.svg, timeline_svg({&*baseline, &marked}, title));
     if (outputs.wanted(options.html))

@@ -133,13 +133,14 @@ std::string compare_page(const RunResult &baseline, const RunResult &candidate, 
     body += "<h2>Timeline</h2>\n" + figure(timeline_svg({&baseline, &candidate}, "compare " + baseline.scene));
     body += "<h2>Differences</h2>\n";
     if (diffs.empty()) {
-        body += "<p>Every refresh wrote the same records, and the final state is the same.</p>\n";
+        body += "<p>Every SDK write (baseline, mode entries, refreshes, set_ operations) and the final state are the "
+                "same.</p>\n";
     } else {
         body += "<table class=\"diffs\">\n<tr><th>time</th><th>refresh</th><th>record</th><th>field</th>"
                 "<th>baseline</th><th>candidate</th></tr>\n";
         for (const Difference &d : diffs)
             body += "<tr><td>" + escaped(format_time(d.time_us)) + "</td><td>" +
-                    (d.refresh > 0 ? std::to_string(d.refresh) : "end") + "</td><td>" + escaped(d.record) +
+                    escaped(d.cause) + "</td><td>" + escaped(d.record) +
                     "</td><td>" + escaped(d.field) + "</td><td>" + escaped(d.baseline) + "</td><td>" +
                     escaped(d.candidate) + "</td></tr>\n";
         body += "</table>\n";

@@ -131,6 +131,7 @@ private:
         result_.marks.push_back({driver_.now_us(), kind, text, count, what});
     }
     void loop();
+    void keep_writes(const Observed &o);
 
     FILE *out() const { return split_.out(); }
     std::string stamp() const { return format_time(driver_.now_us()); }
@@ -148,6 +149,7 @@ private:
 
     int mode_ = 0;
     bool first_pass_ = false;
+    bool requested_ = false;  // the scene asked for a refresh that has not run yet
     float fps_ = 30.0f;
 };
 
@@ -195,12 +197,49 @@ void SceneRun::report_lines(const Observed &o)
     }
 }
 
+// What the host's calls of an event are called in the write log.
+std::string cause_of(const Event &ev)
+{
+    switch (ev.action) {
+    case Action::kStart:
+        return "start";
+    case Action::kStop:
+    case Action::kEnd:
+        return "stop";
+    case Action::kMode:
+        return ev.value == 1 ? "night-entry" : "colour-entry";
+    case Action::kApply:
+        return "get_config";
+    default:
+        return "host";
+    }
+}
+
+void SceneRun::keep_writes(const Observed &o)
+{
+    if (!options_.keep_writes)
+        return;
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (const SetCall &set : o.sets) {
+        std::string hex;
+        hex.reserve(set.contents.size() * 2);
+        for (const char c : set.contents) {
+            hex += kHex[static_cast<unsigned char>(c) >> 4];
+            hex += kHex[static_cast<unsigned char>(c) & 15];
+        }
+        result_.writes.push_back({driver_.now_us(), set.cause, sim_sdk_record_name(set.rec), std::move(hex)});
+    }
+}
+
 void SceneRun::host_event(const Event &ev)
 {
     const std::string at = stamp();  // a stop lets the thread finish its pause
+    Platform::set_cause(cause_of(ev));
     switch (ev.action) {
     case Action::kStart:
-        first_pass_ = !driver_.running();
+        // A start of a running thread is ignored by the library: the
+        // baseline still to come is the first start's.
+        first_pass_ = first_pass_ || !driver_.running();
         driver_.start();
         break;
     case Action::kStop:
@@ -224,8 +263,10 @@ void SceneRun::host_event(const Event &ev)
         break;
     case Action::kApply:
         lib_.dev.get_config();
-        for (const ApplyOp *op : ev.apply)
+        for (const ApplyOp *op : ev.apply) {
+            Platform::set_cause(std::string("set_") + op->name);
             (lib_.dev.*(op->slot))();
+        }
         break;
     case Action::kFault:
         sim_sdk_fail(ev.op.c_str(), ev.code, ev.skip, ev.times);
@@ -237,11 +278,14 @@ void SceneRun::host_event(const Event &ev)
         break;
     case Action::kRequest:
         __atomic_store_n(lib_.refresh_request, 1, __ATOMIC_SEQ_CST);
+        requested_ = true;
         break;
     case Action::kNote:
         break;
     }
+    Platform::set_cause("thread");
     const Observed o = platform_.take(split_);
+    keep_writes(o);
     line(formatted("%-10s > %s", at.c_str(), printable(ev.text).c_str()));
     if (o.set_mask)
         line(formatted("%-10s   wrote %s", "", record_names(o.set_mask).c_str()));
@@ -342,16 +386,25 @@ bool SceneRun::pass()
     }
     ++result_.passes;
     Observed o = platform_.take(split_);
+    const int refreshes = count_of(o.output, "-refresh-done-");
+    // The first step after a start also ran the start-up: the baseline
+    // comes before the loop's first exposure query.
+    const int loop = first_pass_ ? o.first("HI_MPI_ISP_QueryExposureInfo") : 0;
+    for (SetCall &set : o.sets)
+        set.cause = set.index < loop                  ? "baseline"
+                  : set.rec == SIM_REC_PUB_ATTR      ? "frame-rate"
+                  : refreshes == 0                   ? "thread"
+                  : requested_                       ? "requested-refresh"
+                                                     : "refresh";
+    if (refreshes > 0)
+        requested_ = false;
+    keep_writes(o);
     if (first_pass_) {
-        // The first step after a start also ran the start-up: the baseline
-        // comes before the loop's first exposure query.
         first_pass_ = false;
-        const int loop = o.first("HI_MPI_ISP_QueryExposureInfo");
         const std::uint32_t baseline = o.sets_between(0, loop);
         o.set_mask = o.sets_between(loop, static_cast<int>(o.calls.size()));
         line(formatted("%-10s %-10s wrote %s", stamp().c_str(), "baseline", record_names(baseline).c_str()));
     }
-    const int refreshes = count_of(o.output, "-refresh-done-");
     if (refreshes > 0)
         refresh_line(o, refreshes);
     report_lines(o);
@@ -440,6 +493,8 @@ bool SceneRun::play(std::string &error)
     result_.scene = file_name(scene_.path);
     result_.library = short_path(lib_.path);
     platform_.reset();
+    Platform::keep_contents(options_.keep_writes);
+    Platform::set_cause("thread");
     vclock_reset();
     vclock_set_virtual(1);
     curves_.learn(lib_);

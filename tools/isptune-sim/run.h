@@ -18,6 +18,7 @@ struct RunOptions {
     std::vector<Probe> fields;
     bool verbose = false;
     bool quiet = false;  // no timeline on standard output
+    bool keep_writes = false;  // every SDK set with its cause and contents (compare)
 };
 
 // Plays the scene against a loaded library; result.status is the exit

@@ -52,6 +52,17 @@ struct Mark {
     std::string what;  // the failed SDK operation, named on the strip ("" none)
 };
 
+// One successful SDK set, in the order of the run: when, what caused it
+// ("baseline", "colour-entry", "night-entry", "refresh", "requested-refresh",
+// "frame-rate", "set_wdr", "thread", ...), the record and its bytes as
+// written, in hex. Kept for compare only.
+struct Write {
+    long long time_us = 0;
+    std::string cause;
+    std::string record;
+    std::string contents;
+};
+
 struct RunResult {
     std::string scene;    // file name of the scene
     std::string library;  // file name of the library and its folder's name
@@ -66,6 +77,7 @@ struct RunResult {
     std::vector<Series> series;
     std::vector<ModeSpan> modes;
     std::vector<Mark> marks;
+    std::vector<Write> writes;
     Json final_records = Json::object();
 };
 
@@ -86,8 +98,9 @@ SIM_JSON_FIELDS(RefreshEntry, time_us, mode, gain, level, values, failures, writ
 SIM_JSON_FIELDS(Series, label, title, points)
 SIM_JSON_FIELDS(ModeSpan, from_us, mode)
 SIM_JSON_FIELDS(Mark, time_us, kind, text, count, what)
+SIM_JSON_FIELDS(Write, time_us, cause, record, contents)
 SIM_JSON_FIELDS(RunResult, scene, library, status, end_us, passes, refreshes, rate_changes,
-                                   marker_present, timeline, refresh_log, series, modes, marks, final_records)
+                                   marker_present, timeline, refresh_log, series, modes, marks, writes, final_records)
 
 // The last part of a path ("dusk-to-night.scene").
 std::string file_name(const std::string &path);

@@ -88,9 +88,9 @@ int Observed::first(const char *call) const
 std::uint32_t Observed::sets_between(int from, int to) const
 {
     std::uint32_t mask = 0;
-    for (const auto &[rec, index] : sets)
-        if (index >= from && index < to)
-            mask |= 1u << rec;
+    for (const SetCall &set : sets)
+        if (set.index >= from && set.index < to)
+            mask |= 1u << set.rec;
     return mask;
 }
 
@@ -151,14 +151,23 @@ std::string Observed::log_text() const
 namespace {
 
 std::mutex g_sets_lock;
-std::vector<std::pair<SIM_SDK_RECORD_E, int>> g_sets;
+std::vector<SetCall> g_sets;
+std::string g_cause = "host";
+bool g_keep_contents = false;
 
-// Runs on whichever thread set the record, right after its call was logged.
+// Runs on whichever thread set the record, right after its call was logged
+// and before anything else can set it: the record read back is the one
+// written.
 void on_set(SIM_SDK_RECORD_E rec, void *)
 {
     const int index = sim_sdk_calls() - 1;
     std::lock_guard<std::mutex> guard(g_sets_lock);
-    g_sets.emplace_back(rec, index);
+    std::string contents;
+    if (g_keep_contents) {
+        contents.resize(sim_sdk_record_size(rec));
+        sim_sdk_peek(rec, contents.data(), contents.size());
+    }
+    g_sets.push_back({rec, index, g_cause, std::move(contents)});
 }
 
 }  // namespace
@@ -183,8 +192,8 @@ Observed Platform::take(OutputSplit &split)
         std::lock_guard<std::mutex> guard(g_sets_lock);
         o.sets.swap(g_sets);
     }
-    for (const auto &set : o.sets)
-        o.set_mask |= 1u << set.first;
+    for (const SetCall &set : o.sets)
+        o.set_mask |= 1u << set.rec;
     const int n = sim_sdk_calls();
     for (int i = 0; i < n; ++i) {
         o.calls.emplace_back(sim_sdk_call(i));
@@ -204,6 +213,18 @@ Observed Platform::take(OutputSplit &split)
     }
     sim_sys_log_clear();
     return o;
+}
+
+void Platform::set_cause(const std::string &cause)
+{
+    std::lock_guard<std::mutex> guard(g_sets_lock);
+    g_cause = cause;
+}
+
+void Platform::keep_contents(bool keep)
+{
+    std::lock_guard<std::mutex> guard(g_sets_lock);
+    g_keep_contents = keep;
 }
 
 void Platform::set_gains(std::uint32_t again, std::uint32_t dgain, std::uint32_t ispdgain)

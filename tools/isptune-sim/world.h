@@ -47,10 +47,19 @@ struct FailedCalls {
     std::string text() const;
 };
 
+// One successful set: the record, the index of its call, what the host or
+// the thread was doing, and the record as written (kept only when asked).
+struct SetCall {
+    SIM_SDK_RECORD_E rec;
+    int index;
+    std::string cause;
+    std::string contents;
+};
+
 // Everything the platform saw since the last take().
 struct Observed {
     std::uint32_t set_mask = 0;  // bit per SIM_SDK_RECORD_E set successfully
-    std::vector<std::pair<SIM_SDK_RECORD_E, int>> sets;  // record, index of its call
+    std::vector<SetCall> sets;
     std::vector<std::string> calls;
     std::vector<HI_S32> results;  // what each call returned
     std::string output;          // the library's standard output
@@ -76,6 +85,10 @@ public:
     // Power-on state of the substitutes, log echo off, the set hook on.
     void reset();
     Observed take(OutputSplit &split);
+    // What the sets from now on are caused by ("refresh", "night-entry").
+    static void set_cause(const std::string &cause);
+    // Whether each set keeps the record as written (for compare).
+    static void keep_contents(bool keep);
     void set_gains(std::uint32_t again, std::uint32_t dgain, std::uint32_t ispdgain);
 };
 
