@@ -180,8 +180,8 @@ int run_compare(const Scene &scene, const CompareOptions &options, Outputs &outp
 
     std::printf("# compare %s: baseline %s, candidate %s\n", printable(file_name(scene.path)).c_str(),
                 printable(baseline->library).c_str(), printable(candidate->library).c_str());
-    std::printf("# %zu refreshes in the baseline, %zu in the candidate\n", baseline->refresh_log.size(),
-                candidate->refresh_log.size());
+    std::printf("# %d refreshes in the baseline, %d in the candidate\n", baseline->refreshes,
+                candidate->refreshes);
     if (!diffs.empty())
         std::printf("%-10s %-17s %-26s %-28s %12s %12s\n", "time", "cause", "record", "field", "baseline",
                     "candidate");

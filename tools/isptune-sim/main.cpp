@@ -153,6 +153,10 @@ int main(int argc, char **argv)
     } catch (const CLI::ParseError &e) {
         if (e.get_exit_code() == 0)
             return app.exit(e);
+        if (app.get_subcommands().empty() && dynamic_cast<const CLI::RequiredError *>(&e)) {
+            std::fputs(app.help().c_str(), stderr);
+            return sim::complain("a subcommand is required: run, compare, refresh or curves");
+        }
         return sim::complain(e.what());
     }
 
@@ -171,6 +175,12 @@ int main(int argc, char **argv)
             return sim::complain("--fields chooses what --svg or --html plots; give one of them");
         if (!parse_fields(fields_text, run_options.fields, error))
             return sim::complain(error);
+        // Only the outputs asked for keep anything beyond the terminal.
+        const bool page = sub->count("--html") > 0;
+        if (!page && sub->count("--svg") == 0)
+            run_options.fields.clear();
+        run_options.keep_log = page || (*run && !json_path.empty());
+        run_options.keep_records = *run && page;
     }
     if (*refresh) {
         refresh_options.night = mode == "night";

@@ -156,7 +156,8 @@ private:
 void SceneRun::line(const std::string &text, bool trouble, int refresh)
 {
     std::fprintf(out(), "%s\n", text.c_str());
-    result_.timeline.push_back({text, trouble, refresh});
+    if (options_.keep_log)
+        result_.timeline.push_back({text, trouble, refresh});
 }
 
 void SceneRun::header()
@@ -342,7 +343,11 @@ void SceneRun::refresh_line(const Observed &o, int refreshes)
     for (const std::string &failure : o.log)
         if (mentions_failure(failure))
             entry.failures.push_back(failure);
-    for (int rec = 0; rec < SIM_REC_COUNT; ++rec) {
+    if (!options_.keep_log) {
+        line(text);
+        return;
+    }
+    for (int rec = 0; rec < SIM_REC_COUNT && options_.keep_records; ++rec) {
         const auto id = static_cast<SIM_SDK_RECORD_E>(rec);
         if (o.was_set(id))
             entry.written[sim_sdk_record_name(id)] = record_json(id);
@@ -455,9 +460,9 @@ void SceneRun::loop()
     int &status = result_.status;
     Progress progress(scene_.end_us);
     for (const Event &ev : scene_.events) {
-        if (!driver_.running())
-            driver_.advance_to(ev.time_us);
-        while (driver_.running() && driver_.now_us() < ev.time_us && status == 0) {
+        // Each pass that ends by the event's time runs first; the event then
+        // runs at its own time, inside the pause the thread sits in.
+        while (driver_.running() && driver_.next_pass_us() <= ev.time_us && status == 0) {
             if (!pass())
                 status = kInternalFault;
             else if (g_interrupted)
@@ -466,6 +471,7 @@ void SceneRun::loop()
         }
         if (status != 0)
             break;
+        driver_.advance_to(ev.time_us);
         host_event(ev);
         if (ev.action == Action::kStart && !driver_.running()) {
             std::fprintf(stderr, "isptune-sim: the tuning thread did not reach its start-up pause\n");

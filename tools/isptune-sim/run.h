@@ -19,6 +19,12 @@ struct RunOptions {
     bool verbose = false;
     bool quiet = false;  // no timeline on standard output
     bool keep_writes = false;  // every SDK set with its cause and contents (compare)
+    // What a run keeps beyond the terminal, only for the outputs that need
+    // it, so that memory follows the outputs asked for, not the scene's
+    // length: the timeline's lines and the refresh log (--json, --html),
+    // and the records each refresh wrote (the --html page).
+    bool keep_log = false;
+    bool keep_records = false;
 };
 
 // Plays the scene against a loaded library; result.status is the exit

@@ -363,11 +363,17 @@ void ThreadDriver::stop()
     running_ = false;
 }
 
-long long ThreadDriver::now_us() const { return offset_us_ + vclock_now_us(); }
+long long ThreadDriver::now_us() const { return std::max(offset_us_ + vclock_now_us(), host_us_); }
+
+long long ThreadDriver::next_pass_us() const { return offset_us_ + vclock_now_us() + vclock_parked_us(); }
 
 void ThreadDriver::advance_to(long long us)
 {
-    if (us > now_us())
+    if (us <= now_us())
+        return;
+    if (running_)
+        host_us_ = std::min(us, next_pass_us());
+    else
         offset_us_ += us - now_us();
 }
 

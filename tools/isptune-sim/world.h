@@ -121,12 +121,18 @@ public:
     bool running() const { return running_; }
     // Virtual time since the tool began, stopped periods skipped.
     long long now_us() const;
-    void advance_to(long long us);  // while stopped: jump ahead
+    // When the pause the thread is parked in ends: the time of its next pass.
+    long long next_pass_us() const;
+    // Jumps ahead while stopped; while running, moves the host's time into
+    // the pause the thread sits in (up to its end), so that a host call can
+    // come between two passes, or during the start-up pause.
+    void advance_to(long long us);
 
 private:
     Library &lib_;
     bool running_ = false;
     long long offset_us_ = 0;
+    long long host_us_ = 0;  // the host's time inside the current pause
 };
 
 }  // namespace sim
