@@ -1,10 +1,9 @@
 // `compare SCENE --baseline LIB --candidate LIB`: plays one scene against two
-// builds of the library. Each build runs in a process of its own, forked
-// before anything is loaded: the two libraries share a soname and would
-// share the substitutes' state in one process, and a child gives each the
-// load state and virtual clock of a plain run. The child hands its result
-// back as JSON through a pipe; the scene's virtual time is the same in both.
+// builds of the library, each in a process of its own (child_run.h); the
+// scene's virtual time is the same in both.
 #include "compare.h"
+
+#include "child_run.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,60 +25,6 @@ namespace {
 constexpr size_t kElementsShown = 6;  // per array field and refresh
 
 std::string shown(const Json &v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
-
-[[noreturn]] void play_child(const std::string &path, const Scene &scene, const RunOptions &options, int fd)
-{
-    Library lib;
-    std::string error;
-    if (!load_library(path, lib, error))
-        _exit(complain(error));
-    std::string library_output;
-    const RunResult r = play_scene(lib, scene, options, library_output);
-    if (r.status != 0)
-        _exit(r.status);
-    _exit(write_all(fd, Json(r).dump()) ? 0 : kInternalFault);
-}
-
-// The build's result, or nullopt with the exit status the run should end with.
-std::optional<RunResult> play_build(const std::string &path, const Scene &scene, const RunOptions &options,
-                                    int &status)
-{
-    int fds[2];
-    if (pipe(fds) != 0) {
-        status = complain(std::string("cannot make a pipe: ") + std::strerror(errno));
-        return std::nullopt;
-    }
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0) {
-        status = complain(std::string("cannot start a process: ") + std::strerror(errno));
-        return std::nullopt;
-    }
-    if (child == 0) {
-        close(fds[0]);
-        play_child(path, scene, options, fds[1]);
-    }
-    close(fds[1]);
-    std::string text;
-    read_to_end(fds[0], text);  // a short result fails to parse below
-    close(fds[0]);
-    int wait_status = 0;
-    while (waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(wait_status) || WEXITSTATUS(wait_status) != 0) {
-        status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : kTrouble;
-        if (!WIFEXITED(wait_status))
-            complain("the run of " + path + " ended by signal " + std::to_string(WTERMSIG(wait_status)));
-        return std::nullopt;
-    }
-    try {
-        return Json::parse(text).get<RunResult>();
-    } catch (const std::exception &e) {
-        status = kInternalFault;
-        complain("the run of " + path + " handed back no result: " + e.what());
-        return std::nullopt;
-    }
-}
 
 // Numeric arrays element by element (a few shown, the rest counted);
 // anything else whole.
@@ -170,10 +115,10 @@ int run_compare(const Scene &scene, const CompareOptions &options, Outputs &outp
     quiet.quiet = true;
     quiet.keep_writes = true;
     int status = 0;
-    const auto baseline = play_build(options.baseline, scene, quiet, status);
+    const auto baseline = play_in_child(options.baseline, scene, quiet, status, nullptr);
     if (!baseline)
         return status;
-    const auto candidate = play_build(options.candidate, scene, quiet, status);
+    const auto candidate = play_in_child(options.candidate, scene, quiet, status, nullptr);
     if (!candidate)
         return status;
     const std::vector<Difference> diffs = differences(*baseline, *candidate);

@@ -73,9 +73,12 @@ bool parse_fields(const std::string &text, std::vector<sim::Probe> &fields, std:
 }
 
 const char *const kMarkerNote =
-    "\n\nThe library writes the real marker path /tmp/FramerateAdjust. For a run, isptune-sim\n"
-    "moves an existing marker aside and puts it back afterwards, and removes the one the scene\n"
-    "leaves; one run at a time holds it (lock /tmp/isptune-sim.lock, shared by every user).";
+    "\n\nThe library works on the fixed marker path /tmp/FramerateAdjust. A run plays it in a /tmp\n"
+    "of its own (a mount namespace with a fresh tmpfs), so the machine's marker is never touched.\n"
+    "Where no namespace can be made (or with --machine-tmp), it uses the machine's /tmp: an\n"
+    "existing marker is moved aside and put back afterwards, the one the scene leaves is removed,\n"
+    "and one run at a time holds it (lock /tmp/isptune-sim.lock, shared by every user). The run's\n"
+    "header says which.";
 
 }  // namespace
 
@@ -90,6 +93,10 @@ int main(int argc, char **argv)
     app.set_version_flag("--version", std::string("isptune-sim ") + ISPTUNE_VERSION);
     std::string lib_path = sim::default_library_path();
     app.add_option("--lib", lib_path, "libisptune.so to load (default: next to this program)");
+    bool machine_tmp = false;
+    app.add_flag("--machine-tmp", machine_tmp,
+                 "run and compare: play the library in the machine's /tmp (its marker moved aside, one run at\n"
+                 "a time) even where a /tmp of the run's own can be made");
     app.footer("Exit status: 0 done, 1 an internal fault (curves: a table disagrees with its refresh;\n"
                "compare: the builds differ), 2 bad input or an output that cannot be written (one line\n"
                "on standard error; every output is replaced only when the whole run succeeded).\n"
@@ -214,6 +221,11 @@ int main(int argc, char **argv)
     if (!outputs.prepare(error))
         return sim::complain(error);
 
+    run_options.machine_tmp = machine_tmp;
+    if (*run) {
+        run_options.verbose = verbose;
+        return sim::run_scene(lib_path, scene, run_options, outputs, run_files);
+    }
     if (*compare) {
         compare_options.run = run_options;
         return sim::run_compare(scene, compare_options, outputs);
@@ -221,10 +233,6 @@ int main(int argc, char **argv)
     sim::Library lib;
     if (!sim::load_library(lib_path, lib, error))
         return sim::complain(error);
-    if (*run) {
-        run_options.verbose = verbose;
-        return sim::run_scene(lib, scene, run_options, outputs, run_files);
-    }
     if (*refresh) {
         refresh_options.verbose = verbose;
         return sim::run_refresh(lib, refresh_options, outputs);

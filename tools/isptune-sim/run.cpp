@@ -10,6 +10,7 @@
 
 #include <cstdarg>
 
+#include "child_run.h"
 #include "html.h"
 #include "messages.h"
 #include "records.h"
@@ -171,6 +172,11 @@ void SceneRun::header()
         known += (known.empty() ? "" : ", ") + c.label();
     line(formatted("# library %s; gamma curves known: %s", printable(result_.library).c_str(),
                    known.empty() ? "none" : known.c_str()));
+    if (options_.machine_tmp)
+        line(formatted("# /tmp: the machine's (%s): its marker moved aside for the run, one run at a time",
+                       printable(options_.tmp_problem).c_str()));
+    else
+        line("# /tmp: the run's own (a mount namespace with a fresh tmpfs): the machine's marker is not touched");
     std::string titles = formatted("%-10s %-10s %-7s %4s %2s", "time", "what", "mode", "G", "L");
     for (const Column &c : kColumns)
         titles += formatted(" %*s", c.width, c.title);
@@ -492,7 +498,7 @@ bool SceneRun::play(std::string &error)
 {
     std::signal(SIGINT, on_interrupt);
     std::signal(SIGTERM, on_interrupt);
-    if (!split_.begin(error) || !marker_.acquire(stderr, error))
+    if (!split_.begin(error) || (options_.machine_tmp && !marker_.acquire(stderr, error)))
         return false;
     if (options_.quiet)
         split_.quiet();
@@ -569,12 +575,15 @@ RunResult play_scene(Library &lib, const Scene &scene, const RunOptions &options
     return run.result();
 }
 
-int run_scene(Library &lib, const Scene &scene, const RunOptions &options, Outputs &outputs, const RunFiles &files)
+int run_scene(const std::string &library_path, const Scene &scene, const RunOptions &options, Outputs &outputs,
+              const RunFiles &files)
 {
     std::string library_output;
-    const RunResult r = play_scene(lib, scene, options, library_output);
-    if (r.status != 0)
-        return r.status;
+    int status = 0;
+    const std::optional<RunResult> played = play_in_child(library_path, scene, options, status, &library_output);
+    if (!played)
+        return status;
+    const RunResult &r = *played;
     outputs.put(files.library_log, library_output);
     if (outputs.wanted(files.json))
         outputs.put(files.json, state_json(r));

@@ -25,6 +25,10 @@ struct RunOptions {
     // and the records each refresh wrote (the --html page).
     bool keep_log = false;
     bool keep_records = false;
+    // The library in the machine's /tmp (the marker moved aside, one run at
+    // a time) rather than a private one; why, for the run's header.
+    bool machine_tmp = false;
+    std::string tmp_problem;
 };
 
 // Plays the scene against a loaded library; result.status is the exit
@@ -36,7 +40,9 @@ struct RunFiles {
     Outputs::Handle json = Outputs::kNone, svg = Outputs::kNone, html = Outputs::kNone,
                     library_log = Outputs::kNone;
 };
-int run_scene(Library &lib, const Scene &scene, const RunOptions &options, Outputs &outputs, const RunFiles &files);
+// Plays in a child process of its own (child_run.h) and writes the outputs.
+int run_scene(const std::string &library_path, const Scene &scene, const RunOptions &options, Outputs &outputs,
+              const RunFiles &files);
 
 struct RefreshOptions {
     bool night = false;
