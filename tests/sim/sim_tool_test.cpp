@@ -180,6 +180,47 @@ TEST(Marker, InTheMachinesTmpAUsersMarkerIsPutBackAfterTheRun)
     std::remove(marker);
 }
 
+// G and L of each refresh line from the definitions of the gain measures:
+// G is the product of the three gains (in 1/1024) truncated, L the integer
+// part of log2 G. Each event moves the gain step, so each makes a refresh.
+TEST(Scene, EachRefreshShowsTheIntegerTotalGainAndItsLevel)
+{
+    struct Step {
+        const char *gains;
+        int g, l;
+    };
+    const Step steps[] = {
+        {"again=3071", 2, 1},                 // 2.999
+        {"again=4095", 3, 1},                 // 3.999
+        {"again=8191", 7, 2},                 // 7.999
+        {"again=8192 dgain=2048", 16, 4},     // 16
+        {"again=65536 dgain=16384", 1024, 10},
+        {"again=65536 dgain=32736", 2046, 10},  // 64 x 31.96875
+        {"again=1047552 dgain=1024", 1023, 9},  // 1023 (from 1024 the step would not move)
+    };
+    std::string scene = "0 mode colour\n0 start\n";
+    std::vector<std::vector<std::string>> want = {{"1", "0"}};
+    int at = 11;
+    for (const Step &s : steps) {
+        scene += std::to_string(at++) + " gain " + s.gains + "\n";
+        want.push_back({std::to_string(s.g), std::to_string(s.l)});
+    }
+    scene += std::to_string(at) + " end\n";
+    TempDir dir;
+    const ToolRun r = sim({"run", dir.write("s.scene", scene)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::vector<std::string>> got;
+    for (const std::string &line : lines_of(r.out)) {
+        std::istringstream in(line);
+        std::vector<std::string> words;
+        for (std::string w; in >> w;)
+            words.push_back(w);
+        if (words.size() > 4 && words[1] == "refresh")
+            got.push_back({words[3], words[4]});
+    }
+    EXPECT_EQ(got, want) << r.out;
+}
+
 // Host events run at their own time, between passes or inside the
 // thread's 10-s start-up pause; a second start keeps the baseline of the
 // first.
