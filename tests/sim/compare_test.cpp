@@ -41,6 +41,7 @@ TEST(Compare, TheLibraryAgainstItselfIsTheSame)
     const ToolRun r = sim({"compare", scene, "--baseline", ISPTUNE_LIBRARY, "--candidate", ISPTUNE_LIBRARY});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("# the same"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("# tables: the builds write the same"), std::string::npos) << r.out;
 }
 
 TEST(Compare, AChangedTableEntryIsNamedWithBothValues)
@@ -101,6 +102,57 @@ TEST(Compare, AWriteOfEveryCauseIsCompared)
         ASSERT_FALSE(rows.empty()) << r.out;
         EXPECT_EQ(rows.front(), c.first_row) << r.out;
         EXPECT_EQ(r.out.find("# the same"), std::string::npos) << r.out;
+    }
+}
+
+// Before the scene, both builds are swept over both mode entries and every
+// gain level of both modes: the changed entry is named with its level and
+// gain range whether the scene reaches it or not, and an unreached one is
+// said in words with the levels the scene's refreshes ran at.
+TEST(Compare, AChangedEntryIsNamedWithItsLevelAndTheScenesReach)
+{
+    TempDir dir;
+    const std::string entry_row = "colour refresh level 0 (gain 1)        ISP_DRC_ATTR_S.stManual.u8Strength";
+    {
+        SCOPED_TRACE("reached: a colour refresh at gain 1");
+        const ToolRun r = sim({"compare", dir.write("s.scene", kScene), "--baseline", ISPTUNE_LIBRARY,
+                               "--candidate", ISPTUNE_CHANGED_LIBRARY});
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_NE(r.out.find("# the scene's reach: colour refreshes at levels 0-1 (gains 1-2); night refreshes "
+                             "none; mode entries: colour"),
+                  std::string::npos)
+            << r.out;
+        const size_t row = r.out.find(entry_row);
+        ASSERT_NE(row, std::string::npos) << r.out;
+        const std::string line = r.out.substr(row, r.out.find('\n', row) - row);
+        EXPECT_NE(line.find(" 10 "), std::string::npos) << line;
+        EXPECT_NE(line.find(" 11 "), std::string::npos) << line;
+        EXPECT_NE(line.find(" +1 "), std::string::npos) << line;
+        EXPECT_NE(line.find(" reached"), std::string::npos) << line;
+    }
+    {
+        SCOPED_TRACE("not reached: the scene's only refresh at gain 4");
+        const ToolRun r = sim({"compare", dir.write("u.scene", "0 mode colour\n0 gain total=4\n0 start\n15 end\n"),
+                               "--baseline", ISPTUNE_LIBRARY, "--candidate", ISPTUNE_CHANGED_LIBRARY});
+        EXPECT_EQ(r.status, 1) << "the builds differ" << r.out << r.err;
+        EXPECT_NE(r.out.find(entry_row), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("not reached"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("# colour ISP_DRC_ATTR_S.stManual.u8Strength level 0 differs; this scene's colour "
+                             "refreshes ran at level 2 (gain 4)\n"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(rows_of(r.out), std::vector<std::vector<std::string>>{}) << "the scene's writes are the same";
+        EXPECT_EQ(r.out.find("# the same:"), std::string::npos) << r.out;
+    }
+    {
+        SCOPED_TRACE("a mode entry the scene never ran");
+        const ToolRun r = sim({"compare", dir.write("c.scene", "0 mode colour\n0 start\n15 end\n"), "--baseline",
+                               ISPTUNE_LIBRARY, "--candidate", ISPTUNE_CHANGED_NIGHT_SHARPEN});
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_NE(r.out.find("# night mode entry's ISP_SHARPEN_ATTR_S.stAuto.au8SharpenD[0] differs; this scene "
+                             "never entered night mode\n"),
+                  std::string::npos)
+            << r.out;
     }
 }
 

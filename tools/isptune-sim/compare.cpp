@@ -4,11 +4,15 @@
 #include "compare.h"
 
 #include "child_run.h"
+#include "sweep.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -54,20 +58,9 @@ void add_record(std::vector<Difference> &out, const Difference &at, const Json &
         add_field(out, at, c);
 }
 
-// A write's record as JSON. The contents are the record's bytes; the
-// substitute's own store turns them into fields (this process plays no
-// scene, so its store is free).
 Json decoded(const Write &w)
 {
-    const SIM_SDK_RECORD_E rec = record_by_name(w.record);
-    if (rec == SIM_REC_COUNT)
-        return Json();
-    std::string bytes(w.contents.size() / 2, '\0');
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>(std::stoi(w.contents.substr(2 * i, 2), nullptr, 16));
-    if (sim_sdk_poke(rec, bytes.data(), bytes.size()) != 0)
-        return Json();
-    return record_json(rec);
+    return decoded_record(w.record, w.contents);
 }
 
 bool same_write(const Write &a, const Write &b)
@@ -96,6 +89,100 @@ void compare_writes(std::vector<Difference> &out, const std::vector<Write> &a, c
     }
 }
 
+// The sweep's changes, whether the scene reached each, and the scene's reach.
+void print_reach(const RunResult &run, const std::vector<TableChange> &changes)
+{
+    std::string reach;
+    for (int mode = 0; mode < 2; ++mode) {
+        const std::vector<int> &gains = run.refresh_gains[static_cast<size_t>(mode)];
+        reach += std::string(mode == 0 ? "" : "; ") + mode_name(mode) + " refreshes " +
+                 (gains.empty() ? std::string("none")
+                                : "at " + levels_text(gains) + " (" + gains_text(gains) + ")");
+    }
+    std::string entered;
+    for (const int mode : run.entered)
+        entered += (entered.empty() ? "" : ", ") + std::string(mode_name(mode));
+    std::printf("# the scene's reach: %s; mode entries: %s\n", reach.c_str(), entered.empty() ? "none" : entered.c_str());
+    if (changes.empty()) {
+        std::printf("# tables: the builds write the same in both mode entries and at every level of both modes\n");
+        return;
+    }
+    std::printf("# tables: %zu entr%s written differently (both mode entries, refreshes at gains 1, 2, 4 .. 2048):\n",
+                changes.size(), changes.size() == 1 ? "y" : "ies");
+    std::printf("#   %-38s %-44s %10s %10s %8s  %s\n", "where", "field", "reference", "candidate", "change",
+                "this scene");
+    for (const TableChange &c : changes) {
+        char change[32] = "";
+        if (c.difference != 0)
+            std::snprintf(change, sizeof change, "%+g", c.difference);
+        const std::string more = c.elements > 1 ? " (" + std::to_string(c.elements) + " elements differ)" : "";
+        std::printf("#   %-38s %-44s %10s %10s %8s  %s%s\n", where_text(c).c_str(),
+                    (c.record + "." + c.field).c_str(), c.reference.c_str(), c.candidate.c_str(), change,
+                    c.reached ? "reached" : "not reached", more.c_str());
+    }
+    for (const TableChange &c : changes)
+        if (!c.reached)
+            std::printf("# %s\n", unreached_text(c, run).c_str());
+}
+
+// One line per differing field of the scene's writes: how many writes,
+// when first and last, and the largest difference (absolute and relative to
+// the reference). An array counts as one field, its largest element shown.
+void print_field_summary(const std::vector<Difference> &diffs)
+{
+    struct FieldSummary {
+        std::string name;
+        int writes = 0;
+        long long first = 0, last = 0, last_counted = -1;
+        std::string last_cause;
+        double largest = 0, reference = 0;
+        std::string at;
+    };
+    std::vector<FieldSummary> fields;
+    for (const Difference &d : diffs) {
+        std::string base = d.field;
+        std::string index;
+        if (const size_t bracket = base.rfind('['); bracket != std::string::npos && base.back() == ']') {
+            index = base.substr(bracket);
+            base.erase(bracket);
+        }
+        const std::string name = d.record + "." + base;
+        auto it = std::find_if(fields.begin(), fields.end(), [&](const FieldSummary &f) { return f.name == name; });
+        if (it == fields.end()) {
+            fields.push_back(FieldSummary{});
+            fields.back().name = name;
+            it = fields.end() - 1;
+            it->first = d.time_us;
+        }
+        if (it->last_counted != d.time_us || it->last_cause != d.cause) {
+            ++it->writes;
+            it->last_counted = d.time_us;
+            it->last_cause = d.cause;
+        }
+        it->last = d.time_us;
+        char *end_a = nullptr, *end_b = nullptr;
+        const double a = std::strtod(d.baseline.c_str(), &end_a), b = std::strtod(d.candidate.c_str(), &end_b);
+        if (d.baseline.empty() || d.candidate.empty() || *end_a != '\0' || *end_b != '\0')
+            continue;
+        if (std::fabs(b - a) > std::fabs(it->largest)) {
+            it->largest = b - a;
+            it->reference = a;
+            it->at = index;
+        }
+    }
+    if (fields.empty())
+        return;
+    std::printf("# per field: writes that differ, first and last, the largest difference\n");
+    for (const FieldSummary &f : fields) {
+        char relative[32] = "";
+        if (f.reference != 0)
+            std::snprintf(relative, sizeof relative, " (%+.1f%%)", 100.0 * f.largest / std::fabs(f.reference));
+        std::printf("#   %-48s %5d write%s  %s .. %s  largest %+g%s%s\n", f.name.c_str(), f.writes,
+                    f.writes == 1 ? " " : "s", format_time(f.first).c_str(), format_time(f.last).c_str(), f.largest,
+                    relative, f.at.empty() ? "" : (" at " + f.at).c_str());
+    }
+}
+
 }  // namespace
 
 std::vector<Difference> differences(const RunResult &baseline, const RunResult &candidate)
@@ -121,12 +208,21 @@ int run_compare(const Scene &scene, const CompareOptions &options, Outputs &outp
     const auto candidate = play_in_child(options.candidate, scene, quiet, status, nullptr);
     if (!candidate)
         return status;
+    const auto reference_sweep = sweep_in_child(options.baseline, quiet.machine_tmp, status);
+    if (!reference_sweep)
+        return status;
+    const auto candidate_sweep = sweep_in_child(options.candidate, quiet.machine_tmp, status);
+    if (!candidate_sweep)
+        return status;
     const std::vector<Difference> diffs = differences(*baseline, *candidate);
+    std::vector<TableChange> changes = table_changes(*reference_sweep, *candidate_sweep);
+    mark_reach(changes, *baseline);
 
     std::printf("# compare %s: baseline %s, candidate %s\n", printable(file_name(scene.path)).c_str(),
                 printable(baseline->library).c_str(), printable(candidate->library).c_str());
-    std::printf("# %d refreshes in the baseline, %d in the candidate\n", baseline->refreshes,
+    std::printf("# refreshes: %d in the baseline, %d in the candidate\n", baseline->refreshes,
                 candidate->refreshes);
+    print_reach(*baseline, changes);
     if (!diffs.empty())
         std::printf("%-10s %-17s %-26s %-28s %12s %12s\n", "time", "cause", "record", "field", "baseline",
                     "candidate");
@@ -139,13 +235,18 @@ int run_compare(const Scene &scene, const CompareOptions &options, Outputs &outp
         std::printf("%-10s %-17s %-26s %-28s %12s %12s\n", format_time(d.time_us).c_str(), d.cause.c_str(),
                     d.record.c_str(), d.field.c_str(), d.baseline.c_str(), d.candidate.c_str());
     }
-    if (diffs.empty())
+    print_field_summary(diffs);
+    if (diffs.empty() && !changes.empty())
+        std::printf("# the same writes in this scene (%zu in each build), but the builds' tables differ where "
+                    "the scene did not reach\n",
+                    baseline->writes.size());
+    else if (diffs.empty())
         std::printf("# the same: every SDK write (%zu in each build: baseline, mode entries, refreshes, set_ "
                     "operations) and the final state are the same\n",
                     baseline->writes.size());
     else
-        std::printf("# different: %d write%s differ, %zu field difference%s in all\n", writes_differing,
-                    writes_differing == 1 ? "" : "s", diffs.size(), diffs.size() == 1 ? "" : "s");
+        std::printf("# different: %d write%s, %zu field difference%s in all\n", writes_differing,
+                    writes_differing == 1 ? " differs" : "s differ", diffs.size(), diffs.size() == 1 ? "" : "s");
 
     // The differing refreshes marked on the candidate's row of the plot.
     RunResult marked = *candidate;
@@ -161,7 +262,7 @@ int run_compare(const Scene &scene, const CompareOptions &options, Outputs &outp
     if (!flush_checked(stdout, "standard output", error))
         return complain(error);
     status = finish_outputs(outputs, 0);
-    return status != 0 ? status : diffs.empty() ? 0 : 1;
+    return status != 0 ? status : diffs.empty() && changes.empty() ? 0 : 1;
 }
 
 }  // namespace sim

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -226,16 +227,8 @@ void SceneRun::keep_writes(const Observed &o)
 {
     if (!options_.keep_writes)
         return;
-    static constexpr char kHex[] = "0123456789abcdef";
-    for (const SetCall &set : o.sets) {
-        std::string hex;
-        hex.reserve(set.contents.size() * 2);
-        for (const char c : set.contents) {
-            hex += kHex[static_cast<unsigned char>(c) >> 4];
-            hex += kHex[static_cast<unsigned char>(c) & 15];
-        }
-        result_.writes.push_back({driver_.now_us(), set.cause, sim_sdk_record_name(set.rec), std::move(hex)});
-    }
+    for (const SetCall &set : o.sets)
+        result_.writes.push_back({driver_.now_us(), set.cause, sim_sdk_record_name(set.rec), to_hex(set.contents)});
 }
 
 void SceneRun::host_event(const Event &ev)
@@ -267,6 +260,8 @@ void SceneRun::host_event(const Event &ev)
         mode_ = ev.value;
         (ev.value == 1 ? lib_.set_param_night : lib_.set_param_day)();
         result_.modes.push_back({driver_.now_us(), ev.value});
+        if (std::find(result_.entered.begin(), result_.entered.end(), ev.value) == result_.entered.end())
+            result_.entered.push_back(ev.value);
         break;
     case Action::kApply:
         lib_.dev.get_config();
@@ -322,6 +317,9 @@ void SceneRun::refresh_line(const Observed &o, int refreshes)
     entry.mode = mode_ == 1 ? "night" : "colour";
     entry.gain = g.gain;
     entry.level = g.level;
+    std::vector<int> &gains = result_.refresh_gains[static_cast<size_t>(mode_ == 1)];
+    if (const auto at = std::lower_bound(gains.begin(), gains.end(), g.gain); at == gains.end() || *at != g.gain)
+        gains.insert(at, g.gain);
     std::string text = formatted("%-10s %-10s %-7s %4d %2d", stamp().c_str(), refreshes > 1 ? "refresh x" : "refresh",
                                  entry.mode.c_str(), g.gain, g.level);
     for (size_t i = 0; i < columns_.size(); ++i) {

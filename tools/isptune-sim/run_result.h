@@ -78,6 +78,10 @@ struct RunResult {
     std::vector<ModeSpan> modes;
     std::vector<Mark> marks;
     std::vector<Write> writes;
+    // The scene's reach: the integer total gains its refreshes ran at, per
+    // mode (0 colour, 1 night), ascending; the modes it entered.
+    std::vector<std::vector<int>> refresh_gains = {{}, {}};
+    std::vector<int> entered;
     Json final_records = Json::object();
 };
 
@@ -100,10 +104,15 @@ SIM_JSON_FIELDS(ModeSpan, from_us, mode)
 SIM_JSON_FIELDS(Mark, time_us, kind, text, count, what)
 SIM_JSON_FIELDS(Write, time_us, cause, record, contents)
 SIM_JSON_FIELDS(RunResult, scene, library, status, end_us, passes, refreshes, rate_changes,
-                                   marker_present, timeline, refresh_log, series, modes, marks, writes, final_records)
+                                   marker_present, timeline, refresh_log, series, modes, marks, writes, refresh_gains, entered,
+                final_records)
 
 // The last part of a path ("dusk-to-night.scene").
 std::string file_name(const std::string &path);
+// Bytes as lower-case hex and back (for records carried as JSON).
+std::string to_hex(const std::string &bytes);
+std::string from_hex(const std::string &hex);
+
 // "folder/file" of a path: enough to tell two builds of one library apart.
 std::string short_path(const std::string &path);
 
