@@ -42,6 +42,34 @@ TEST(Compare, TheLibraryAgainstItselfIsTheSame)
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("# the same"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("# tables: the builds write the same"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("# the reference and the candidate are identical files"), std::string::npos) << r.out;
+}
+
+// Two builds of one file name are told apart by a short hash of their
+// contents, or by the labels given; "baseline" stays the thread's start-up
+// parameters.
+TEST(Compare, TheBuildsAreNamedApart)
+{
+    TempDir dir;
+    const std::string scene = dir.write("s.scene", kScene);
+    const ToolRun plain = sim({"compare", scene, "--reference", ISPTUNE_LIBRARY, "--candidate", ISPTUNE_CHANGED_LIBRARY});
+    const std::string header = lines_of(plain.out).at(0);
+    const size_t ref = header.find("reference isp/libisptune.so"), cand = header.find(", candidate ");
+    ASSERT_NE(ref, std::string::npos) << header;
+    ASSERT_NE(cand, std::string::npos) << header;
+    const std::string ref_hash = header.substr(header.find('#', ref), 9);
+    const std::string cand_hash = header.substr(header.find('#', cand), 9);
+    EXPECT_NE(ref_hash, cand_hash) << header;
+    EXPECT_EQ(plain.out.find("identical files"), std::string::npos) << plain.out;
+
+    const ToolRun named = sim({"compare", scene, "--reference", ISPTUNE_LIBRARY, "--candidate", ISPTUNE_CHANGED_LIBRARY,
+                               "--reference-label", "release-1.0", "--candidate-label", "drc-tweak", "--html",
+                               dir.file("page.html")});
+    EXPECT_EQ(named.status, 1) << named.err;
+    EXPECT_EQ(lines_of(named.out).at(0), "# compare s.scene: reference release-1.0, candidate drc-tweak");
+    const std::string page = slurp(dir.file("page.html"));
+    EXPECT_NE(page.find("reference release-1.0"), std::string::npos);
+    EXPECT_NE(page.find("candidate drc-tweak"), std::string::npos);
 }
 
 TEST(Compare, AChangedTableEntryIsNamedWithBothValues)

@@ -1,13 +1,16 @@
-// `compare SCENE --baseline LIB --candidate LIB`: plays one scene against two
+// `compare SCENE --reference LIB --candidate LIB`: plays one scene against two
 // builds of the library, each in a process of its own (child_run.h); the
-// scene's virtual time is the same in both.
+// scene's virtual time is the same in both. ("Baseline" is the thread's
+// start-up parameters; the build compared against is the reference.)
 #include "compare.h"
 
 #include "child_run.h"
 #include "sweep.h"
 
-#include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cstdint>
 
 #include <algorithm>
 #include <cerrno>
@@ -183,6 +186,30 @@ void print_field_summary(const std::vector<Difference> &diffs)
     }
 }
 
+// A build's contents, or "" when it cannot be read (loading it reports why).
+std::string contents_of(const std::string &path)
+{
+    std::string bytes;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        read_to_end(fd, bytes);
+        close(fd);
+    }
+    return bytes;
+}
+
+// Short hash of a build (FNV-1a, 64 bits, the first 8 hex digits): tells two
+// builds with one file name apart.
+std::string short_hash(const std::string &bytes)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char c : bytes)
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return std::string(text, 8);
+}
+
 }  // namespace
 
 std::vector<Difference> differences(const RunResult &baseline, const RunResult &candidate)
@@ -202,10 +229,10 @@ int run_compare(const Scene &scene, const CompareOptions &options, Outputs &outp
     quiet.quiet = true;
     quiet.keep_writes = true;
     int status = 0;
-    const auto baseline = play_in_child(options.baseline, scene, quiet, status, nullptr);
+    auto baseline = play_in_child(options.baseline, scene, quiet, status, nullptr);
     if (!baseline)
         return status;
-    const auto candidate = play_in_child(options.candidate, scene, quiet, status, nullptr);
+    auto candidate = play_in_child(options.candidate, scene, quiet, status, nullptr);
     if (!candidate)
         return status;
     const auto reference_sweep = sweep_in_child(options.baseline, quiet.machine_tmp, status);
@@ -214,17 +241,25 @@ int run_compare(const Scene &scene, const CompareOptions &options, Outputs &outp
     const auto candidate_sweep = sweep_in_child(options.candidate, quiet.machine_tmp, status);
     if (!candidate_sweep)
         return status;
+    const std::string reference_bytes = contents_of(options.baseline), candidate_bytes = contents_of(options.candidate);
+    baseline->library = !options.reference_label.empty() ? options.reference_label
+                                                         : short_path(options.baseline) + " #" + short_hash(reference_bytes);
+    candidate->library = !options.candidate_label.empty()
+                             ? options.candidate_label
+                             : short_path(options.candidate) + " #" + short_hash(candidate_bytes);
     const std::vector<Difference> diffs = differences(*baseline, *candidate);
     std::vector<TableChange> changes = table_changes(*reference_sweep, *candidate_sweep);
     mark_reach(changes, *baseline);
 
-    std::printf("# compare %s: baseline %s, candidate %s\n", printable(file_name(scene.path)).c_str(),
+    std::printf("# compare %s: reference %s, candidate %s\n", printable(file_name(scene.path)).c_str(),
                 printable(baseline->library).c_str(), printable(candidate->library).c_str());
-    std::printf("# refreshes: %d in the baseline, %d in the candidate\n", baseline->refreshes,
+    if (reference_bytes == candidate_bytes)
+        std::printf("# the reference and the candidate are identical files: nothing can differ\n");
+    std::printf("# refreshes: %d in the reference, %d in the candidate\n", baseline->refreshes,
                 candidate->refreshes);
     print_reach(*baseline, changes);
     if (!diffs.empty())
-        std::printf("%-10s %-17s %-26s %-28s %12s %12s\n", "time", "cause", "record", "field", "baseline",
+        std::printf("%-10s %-17s %-26s %-28s %12s %12s\n", "time", "cause", "record", "field", "reference",
                     "candidate");
     int writes_differing = 0;
     const Difference *last = nullptr;

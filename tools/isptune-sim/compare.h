@@ -13,7 +13,8 @@ namespace sim {
 struct Difference {
     long long time_us = 0;
     std::string cause;  // what made the write ("refresh", "night-entry", ...); "end" for the final state
-    std::string record, field, baseline, candidate;
+    std::string record, field;
+    std::string baseline, candidate;  // the values written by the reference build and the candidate
 };
 
 std::vector<Difference> differences(const RunResult &baseline, const RunResult &candidate);

@@ -124,7 +124,7 @@ std::string run_page(const RunResult &run)
 
 std::string compare_page(const RunResult &baseline, const RunResult &candidate, const std::vector<Difference> &diffs)
 {
-    std::string body = "<p class=\"summary\">baseline " + escaped(baseline.library) + ", candidate " +
+    std::string body = "<p class=\"summary\">reference " + escaped(baseline.library) + ", candidate " +
                        escaped(candidate.library) + ": " +
                        (diffs.empty() ? "<span class=\"same\">the same</span>"
                                       : "<span class=\"differ\">" + std::to_string(diffs.size()) +
@@ -137,7 +137,7 @@ std::string compare_page(const RunResult &baseline, const RunResult &candidate, 
                 "same.</p>\n";
     } else {
         body += "<table class=\"diffs\">\n<tr><th>time</th><th>refresh</th><th>record</th><th>field</th>"
-                "<th>baseline</th><th>candidate</th></tr>\n";
+                "<th>reference</th><th>candidate</th></tr>\n";
         for (const Difference &d : diffs)
             body += "<tr><td>" + escaped(format_time(d.time_us)) + "</td><td>" +
                     escaped(d.cause) + "</td><td>" + escaped(d.record) +
@@ -146,7 +146,7 @@ std::string compare_page(const RunResult &baseline, const RunResult &candidate, 
         body += "</table>\n";
     }
     body += "<h2>Refresh logs</h2>\n";
-    body += "<details><summary>baseline " + escaped(baseline.library) + "</summary>\n" + summary(baseline) +
+    body += "<details><summary>reference " + escaped(baseline.library) + "</summary>\n" + summary(baseline) +
             log_html(baseline) + "</details>\n";
     body += "<details><summary>candidate " + escaped(candidate.library) + "</summary>\n" + summary(candidate) +
             log_html(candidate) + "</details>\n";

@@ -118,11 +118,17 @@ int main(int argc, char **argv)
     sim::CompareOptions compare_options;
     std::string compare_svg, compare_html;
     CLI::App *compare = app.add_subcommand(
-        "compare", "Play a scene against two builds of the library in the same virtual time and print the\n"
-                   "refreshes whose SDK records differ (exit 0 the same, 1 different, 2 trouble, as diff)");
+        "compare", "Play a scene against two builds of the library in the same virtual time and print every\n"
+                   "SDK write that differs, with its time and cause, and which table entries of the builds differ\n"
+                   "and whether the scene reached them (exit 0 the same, 1 different, 2 trouble, as diff)");
     compare->add_option("scene", scene_path, "scene file")->required();
-    compare->add_option("--baseline", compare_options.baseline, "the library as it was")->required();
+    compare->add_option("--reference,--baseline", compare_options.baseline, "the reference build: the library as it was")
+        ->required();
     compare->add_option("--candidate", compare_options.candidate, "the library with the change")->required();
+    compare->add_option("--reference-label,--baseline-label", compare_options.reference_label,
+                        "the reference build's name on the terminal and the page (default: its folder and file\n"
+                        "name with a short hash of its contents)");
+    compare->add_option("--candidate-label", compare_options.candidate_label, "the candidate's name, likewise");
     compare->add_option("--svg", compare_svg, "plot both builds over time into this SVG file");
     compare->add_option("--fields", fields_text, "comma-separated fields for --svg and --html")
         ->capture_default_str();
@@ -175,7 +181,7 @@ int main(int argc, char **argv)
     if (*run || *compare) {
         CLI::App *sub = *run ? run : compare;
         if (*compare && app.count("--lib") > 0)
-            return sim::complain("--lib does not apply to compare: it loads --baseline and --candidate");
+            return sim::complain("--lib does not apply to compare: it loads --reference and --candidate");
         if (!sim::parse_scene(scene_path, scene, error))
             return sim::complain(error);
         if (sub->count("--fields") > 0 && sub->count("--svg") == 0 && sub->count("--html") == 0)

@@ -56,7 +56,8 @@ int run_refresh(Library &lib, const RefreshOptions &options, Outputs &outputs);
 int run_curves(Library &lib, Outputs &outputs, Outputs::Handle svg, Outputs::Handle library_log);
 
 struct CompareOptions {
-    std::string baseline, candidate;  // library paths
+    std::string baseline, candidate;  // library paths: the reference build and the candidate
+    std::string reference_label, candidate_label;  // "" for the default
     RunOptions run;
     Outputs::Handle svg = Outputs::kNone, html = Outputs::kNone;
 };

@@ -55,7 +55,7 @@ void legend(std::string &svg, const std::vector<const RunResult *> &runs)
     if (runs.size() > 1) {
         const double y2 = y + 15;
         svg += line(kLeft, y2 - 4, kLeft + 26, y2 - 4, "#444", 1.6);
-        svg += text(kLeft + 30, y2, "", "baseline " + runs[0]->library);
+        svg += text(kLeft + 30, y2, "", "reference " + runs[0]->library);
         svg += line(kLeft + 400, y2 - 4, kLeft + 426, y2 - 4, "#444", 1.6, " stroke-dasharray=\"5 3\"");
         svg += text(kLeft + 430, y2, "", "candidate " + runs[1]->library);
     }
@@ -83,7 +83,7 @@ std::string timeline_svg(const std::vector<const RunResult *> &runs, const std::
     svg += text(kLeft, 24, "title", title);
     std::string subtitle = "virtual time (" + std::string(end >= 3600 ? "h:mm" : "m:ss") + "); ";
     for (size_t r = 0; r < runs.size(); ++r)
-        subtitle += (r ? "; " : "") + std::string(runs.size() > 1 ? (r ? "candidate: " : "baseline: ") : "") +
+        subtitle += (r ? "; " : "") + std::string(runs.size() > 1 ? (r ? "candidate: " : "reference: ") : "") +
                     trouble_counts(*runs[r]);
     svg += text(kLeft, 42, "", subtitle);
     legend(svg, runs);
