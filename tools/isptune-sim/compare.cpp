@@ -10,7 +10,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 
 #include <algorithm>
 #include <cerrno>
@@ -92,8 +94,29 @@ void compare_writes(std::vector<Difference> &out, const std::vector<Write> &a, c
     }
 }
 
+// Compare's words on the terminal, kept for the page as well.
+class Said {
+public:
+    void operator()(const char *format, ...) __attribute__((format(printf, 2, 3)))
+    {
+        char buffer[1024];
+        va_list args;
+        va_start(args, format);
+        const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+        va_end(args);
+        if (n < 0)
+            return;
+        std::fputs(buffer, stdout);
+        std::string text(buffer, std::min(static_cast<size_t>(n), sizeof buffer - 1));
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        lines.push_back(std::move(text));
+    }
+    std::vector<std::string> lines;
+};
+
 // The sweep's changes, whether the scene reached each, and the scene's reach.
-void print_reach(const RunResult &run, const std::vector<TableChange> &changes)
+void print_reach(Said &said, const RunResult &run, const std::vector<TableChange> &changes)
 {
     std::string reach;
     for (int mode = 0; mode < 2; ++mode) {
@@ -105,33 +128,33 @@ void print_reach(const RunResult &run, const std::vector<TableChange> &changes)
     std::string entered;
     for (const int mode : run.entered)
         entered += (entered.empty() ? "" : ", ") + std::string(mode_name(mode));
-    std::printf("# the scene's reach: %s; mode entries: %s\n", reach.c_str(), entered.empty() ? "none" : entered.c_str());
+    said("# the scene's reach: %s; mode entries: %s\n", reach.c_str(), entered.empty() ? "none" : entered.c_str());
     if (changes.empty()) {
-        std::printf("# tables: the builds write the same in both mode entries and at every level of both modes\n");
+        said("# tables: the builds write the same in both mode entries and at every level of both modes\n");
         return;
     }
-    std::printf("# tables: %zu entr%s written differently (both mode entries, refreshes at gains 1, 2, 4 .. 2048):\n",
+    said("# tables: %zu entr%s written differently (both mode entries, refreshes at gains 1, 2, 4 .. 2048):\n",
                 changes.size(), changes.size() == 1 ? "y" : "ies");
-    std::printf("#   %-38s %-44s %10s %10s %8s  %s\n", "where", "field", "reference", "candidate", "change",
+    said("#   %-38s %-44s %10s %10s %8s  %s\n", "where", "field", "reference", "candidate", "change",
                 "this scene");
     for (const TableChange &c : changes) {
         char change[32] = "";
         if (c.difference != 0)
             std::snprintf(change, sizeof change, "%+g", c.difference);
         const std::string more = c.elements > 1 ? " (" + std::to_string(c.elements) + " elements differ)" : "";
-        std::printf("#   %-38s %-44s %10s %10s %8s  %s%s\n", where_text(c).c_str(),
+        said("#   %-38s %-44s %10s %10s %8s  %s%s\n", where_text(c).c_str(),
                     (c.record + "." + c.field).c_str(), c.reference.c_str(), c.candidate.c_str(), change,
                     c.reached ? "reached" : "not reached", more.c_str());
     }
     for (const TableChange &c : changes)
         if (!c.reached)
-            std::printf("# %s\n", unreached_text(c, run).c_str());
+            said("# %s\n", unreached_text(c, run).c_str());
 }
 
 // One line per differing field of the scene's writes: how many writes,
 // when first and last, and the largest difference (absolute and relative to
 // the reference). An array counts as one field, its largest element shown.
-void print_field_summary(const std::vector<Difference> &diffs)
+void print_field_summary(Said &said, const std::vector<Difference> &diffs)
 {
     struct FieldSummary {
         std::string name;
@@ -175,12 +198,12 @@ void print_field_summary(const std::vector<Difference> &diffs)
     }
     if (fields.empty())
         return;
-    std::printf("# per field: writes that differ, first and last, the largest difference\n");
+    said("# per field: writes that differ, first and last, the largest difference\n");
     for (const FieldSummary &f : fields) {
         char relative[32] = "";
         if (f.reference != 0)
             std::snprintf(relative, sizeof relative, " (%+.1f%%)", 100.0 * f.largest / std::fabs(f.reference));
-        std::printf("#   %-48s %5d write%s  %s .. %s  largest %+g%s%s\n", f.name.c_str(), f.writes,
+        said("#   %-48s %5d write%s  %s .. %s  largest %+g%s%s\n", f.name.c_str(), f.writes,
                     f.writes == 1 ? " " : "s", format_time(f.first).c_str(), format_time(f.last).c_str(), f.largest,
                     relative, f.at.empty() ? "" : (" at " + f.at).c_str());
     }
@@ -248,18 +271,19 @@ int run_compare(const Scene &scene, const CompareOptions &options, Outputs &outp
                              ? options.candidate_label
                              : short_path(options.candidate) + " #" + short_hash(candidate_bytes);
     const std::vector<Difference> diffs = differences(*baseline, *candidate);
+    Said said;
     std::vector<TableChange> changes = table_changes(*reference_sweep, *candidate_sweep);
     mark_reach(changes, *baseline);
 
-    std::printf("# compare %s: reference %s, candidate %s\n", printable(file_name(scene.path)).c_str(),
+    said("# compare %s: reference %s, candidate %s\n", printable(file_name(scene.path)).c_str(),
                 printable(baseline->library).c_str(), printable(candidate->library).c_str());
     if (reference_bytes == candidate_bytes)
-        std::printf("# the reference and the candidate are identical files: nothing can differ\n");
-    std::printf("# refreshes: %d in the reference, %d in the candidate\n", baseline->refreshes,
+        said("# the reference and the candidate are identical files: nothing can differ\n");
+    said("# refreshes: %d in the reference, %d in the candidate\n", baseline->refreshes,
                 candidate->refreshes);
-    print_reach(*baseline, changes);
+    print_reach(said, *baseline, changes);
     if (!diffs.empty())
-        std::printf("%-10s %-17s %-26s %-28s %12s %12s\n", "time", "cause", "record", "field", "reference",
+        said("%-10s %-17s %-26s %-28s %12s %12s\n", "time", "cause", "record", "field", "reference",
                     "candidate");
     int writes_differing = 0;
     const Difference *last = nullptr;
@@ -267,20 +291,20 @@ int run_compare(const Scene &scene, const CompareOptions &options, Outputs &outp
         if (!last || last->time_us != d.time_us || last->cause != d.cause || last->record != d.record)
             ++writes_differing;
         last = &d;
-        std::printf("%-10s %-17s %-26s %-28s %12s %12s\n", format_time(d.time_us).c_str(), d.cause.c_str(),
+        said("%-10s %-17s %-26s %-28s %12s %12s\n", format_time(d.time_us).c_str(), d.cause.c_str(),
                     d.record.c_str(), d.field.c_str(), d.baseline.c_str(), d.candidate.c_str());
     }
-    print_field_summary(diffs);
+    print_field_summary(said, diffs);
     if (diffs.empty() && !changes.empty())
-        std::printf("# the same writes in this scene (%zu in each build), but the builds' tables differ where "
+        said("# the same writes in this scene (%zu in each build), but the builds' tables differ where "
                     "the scene did not reach\n",
                     baseline->writes.size());
     else if (diffs.empty())
-        std::printf("# the same: every SDK write (%zu in each build: baseline, mode entries, refreshes, set_ "
+        said("# the same: every SDK write (%zu in each build: baseline, mode entries, refreshes, set_ "
                     "operations) and the final state are the same\n",
                     baseline->writes.size());
     else
-        std::printf("# different: %d write%s, %zu field difference%s in all\n", writes_differing,
+        said("# different: %d write%s, %zu field difference%s in all\n", writes_differing,
                     writes_differing == 1 ? " differs" : "s differ", diffs.size(), diffs.size() == 1 ? "" : "s");
 
     // The differing refreshes marked on the candidate's row of the plot.
@@ -292,7 +316,7 @@ int run_compare(const Scene &scene, const CompareOptions &options, Outputs &outp
     const std::string title = "compare " + file_name(scene.path);
     outputs.put(options.svg, timeline_svg({&*baseline, &marked}, title));
     if (outputs.wanted(options.html))
-        outputs.put(options.html, compare_page(*baseline, marked, diffs));
+        outputs.put(options.html, compare_page(*baseline, marked, diffs, said.lines));
     std::string error;
     if (!flush_checked(stdout, "standard output", error))
         return complain(error);

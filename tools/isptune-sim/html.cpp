@@ -24,6 +24,9 @@ table{border-collapse:collapse;margin:4px 0 10px}
 td,th{border:1px solid #ddd;padding:2px 6px;text-align:left;vertical-align:top;overflow-wrap:anywhere}
 table.fields td:last-child{max-width:760px;font-family:monospace}
 table.diffs td{font-family:monospace}
+.legend{font-size:13px;color:#333;margin:6px 0 10px}.legend dl{margin:4px 0}
+.legend dt{font-weight:bold;float:left;clear:left;width:150px}.legend dd{margin:0 0 3px 160px}
+pre.notes{white-space:pre-wrap;overflow-wrap:anywhere;font-size:12px;background:#f6f8fb;padding:6px}
 .same{color:#1b6e2e;font-weight:bold}.differ{color:#b00020;font-weight:bold}
 )";
 
@@ -86,12 +89,30 @@ std::string log_html(const RunResult &run)
     return s + "</div>\n";
 }
 
+// The words of the pages, for a reader without the source.
+constexpr const char *kGlossary = R"(<details class="legend"><summary>What the words mean</summary>
+<dl>
+<dt>G</dt><dd>integer total gain: analogue x digital x ISP digital gain of the exposure record, truncated (1 = no gain)</dd>
+<dt>L</dt><dd>gain level: the integer part of log2 G (G 1 is level 0, 2-3 level 1, 4-7 level 2 ... 1024-2047 level 10); the tuning tables hold one entry per level, and a refresh interpolates between entries L and L+1</dd>
+<dt>pass</dt><dd>one turn of the tuning thread's loop, every 33 ms of virtual time: it reads the gains and refreshes when the gain step, the IR-cut value or a watched setting changed, or a refresh was requested</dd>
+<dt>refresh</dt><dd>the colour or night refresh: every gain-dependent record written anew for G and L</dd>
+<dt>baseline</dt><dd>the parameters the thread writes once at its start, after its 10-s start-up pause</dd>
+<dt>mode entry</dt><dd>the host's switch to colour (day) or night (IR) tuning: writes that mode's fixed settings and whole tables</dd>
+<dt>reference, candidate</dt><dd>compare: the build compared against, and the build with the change</dd>
+<dt>marker</dt><dd>the file /tmp/FramerateAdjust: present while the library holds the frame rate at 15 fps in low light at night</dd>
+<dt>drc, defog, mesh, black</dt><dd>dynamic range compression strength, defog strength, lens-shading (mesh) strength, black level of channel 0</dd>
+<dt>nr2d, t1, t2</dt><dd>noise reduction: 2D strength (group 4 A), temporal strengths 1 and 2 (0-1023)</dd>
+<dt>!</dt><dd>trouble: a failed SDK call, a failure line of the library or a failed refresh</dd>
+</dl></details>
+)";
+
 std::string page(const std::string &title, const std::string &body)
 {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
            escaped(title) + "</title>\n<link rel=\"icon\" href=\"data:,\">\n<style>" + kStyle +
-           "</style>\n</head>\n<body>\n<h1>" + escaped(title) + "</h1>\n" + body + "</body>\n</html>\n";
+           "</style>\n</head>\n<body>\n<h1>" + escaped(title) + "</h1>\n" + kGlossary + body +
+           "</body>\n</html>\n";
 }
 
 std::string summary(const RunResult &run)
@@ -122,14 +143,21 @@ std::string run_page(const RunResult &run)
     return page(run.scene, body);
 }
 
-std::string compare_page(const RunResult &baseline, const RunResult &candidate, const std::vector<Difference> &diffs)
+std::string compare_page(const RunResult &baseline, const RunResult &candidate, const std::vector<Difference> &diffs,
+                         const std::vector<std::string> &said)
 {
+    std::string notes;
+    for (const std::string &line : said)
+        if (line.rfind("# ", 0) == 0)
+            notes += escaped(line.substr(2)) + "\n";
     std::string body = "<p class=\"summary\">reference " + escaped(baseline.library) + ", candidate " +
                        escaped(candidate.library) + ": " +
                        (diffs.empty() ? "<span class=\"same\">the same</span>"
                                       : "<span class=\"differ\">" + std::to_string(diffs.size()) +
                                             " field differences</span>") +
                        ".</p>\n";
+    body += "<h2>What differs between the builds, and what this scene reached</h2>\n<pre class=\"notes\">" + notes +
+            "</pre>\n";
     body += "<h2>Timeline</h2>\n" + figure(timeline_svg({&baseline, &candidate}, "compare " + baseline.scene));
     body += "<h2>Differences</h2>\n";
     if (diffs.empty()) {

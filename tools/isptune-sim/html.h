@@ -13,6 +13,9 @@
 namespace sim {
 
 std::string run_page(const RunResult &run);
-std::string compare_page(const RunResult &baseline, const RunResult &candidate, const std::vector<Difference> &diffs);
+// `said`: compare's lines on the terminal; its notes ('#' lines: the builds,
+// the tables that differ and the scene's reach) open the page.
+std::string compare_page(const RunResult &baseline, const RunResult &candidate, const std::vector<Difference> &diffs,
+                         const std::vector<std::string> &said);
 
 }  // namespace sim
