@@ -157,10 +157,14 @@ std::string levels_text(const std::vector<int> &gains)
         int last = first;
         while (++it != levels.end() && *it == last + 1)
             last = *it;
-        text += (text.empty() ? "" : ", ") + std::to_string(first) +
-                (last != first ? "-" + std::to_string(last) : std::string());
+        if (!text.empty())
+            text += ", ";
+        text += std::to_string(first);
+        if (last != first)
+            text += '-' + std::to_string(last);
     }
-    return (levels.size() == 1 ? "level " : "levels ") + text;
+    std::string said = levels.size() == 1 ? "level " : "levels ";
+    return said += text;
 }
 
 std::string gains_text(const std::vector<int> &gains)
@@ -177,8 +181,13 @@ std::string where_text(const TableChange &c)
         return std::string(mode_name(c.mode)) + " mode entry";
     const int low = c.level == 0 ? 1 : (1 << (c.level - 1)) + 1;
     const int high = c.level == 0 ? 1 : std::min((1 << (c.level + 1)) - 1, 2047);
-    return std::string(mode_name(c.mode)) + " refresh level " + std::to_string(c.level) + " (gain" +
-           (low == high ? " " + std::to_string(low) : "s " + std::to_string(low) + "-" + std::to_string(high)) + ")";
+    std::string text = mode_name(c.mode);
+    text += " refresh level " + std::to_string(c.level);
+    if (low == high)
+        text += " (gain " + std::to_string(low) + ")";
+    else
+        text += " (gains " + std::to_string(low) + "-" + std::to_string(high) + ")";
+    return text;
 }
 
 std::string unreached_text(const TableChange &c, const RunResult &run)
