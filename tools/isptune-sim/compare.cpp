@@ -209,6 +209,26 @@ void print_field_summary(Said &said, const std::vector<Difference> &diffs)
     }
 }
 
+constexpr size_t kChangedPanels = 3;
+
+void add_changed_fields(std::vector<Probe> &fields, const std::vector<TableChange> &changes)
+{
+    size_t added = 0;
+    for (const TableChange &c : changes) {
+        if (added == kChangedPanels)
+            break;
+        const std::string name = c.record + "." + c.field;
+        std::optional<Probe> probe = find_probe(name);
+        if (!probe || std::any_of(fields.begin(), fields.end(), [&](const Probe &p) {
+                return p.kind == probe->kind && p.rec == probe->rec && p.path == probe->path;
+            }))
+            continue;
+        probe->title = "differs between the builds: " + name;
+        fields.push_back(*probe);
+        ++added;
+    }
+}
+
 // A build's contents, or "" when it cannot be read (loading it reports why).
 std::string contents_of(const std::string &path)
 {
@@ -252,17 +272,22 @@ int run_compare(const Scene &scene, const CompareOptions &options, Outputs &outp
     quiet.quiet = true;
     quiet.keep_writes = true;
     int status = 0;
-    auto baseline = play_in_child(options.baseline, scene, quiet, status, nullptr);
-    if (!baseline)
-        return status;
-    auto candidate = play_in_child(options.candidate, scene, quiet, status, nullptr);
-    if (!candidate)
-        return status;
     const auto reference_sweep = sweep_in_child(options.baseline, quiet.machine_tmp, status);
     if (!reference_sweep)
         return status;
     const auto candidate_sweep = sweep_in_child(options.candidate, quiet.machine_tmp, status);
     if (!candidate_sweep)
+        return status;
+    std::vector<TableChange> changes = table_changes(*reference_sweep, *candidate_sweep);
+    // The plots add a panel for each of the first few fields the tables
+    // change, so that the change itself is drawn; the rest are listed.
+    if (!quiet.fields.empty())
+        add_changed_fields(quiet.fields, changes);
+    auto baseline = play_in_child(options.baseline, scene, quiet, status, nullptr);
+    if (!baseline)
+        return status;
+    auto candidate = play_in_child(options.candidate, scene, quiet, status, nullptr);
+    if (!candidate)
         return status;
     const std::string reference_bytes = contents_of(options.baseline), candidate_bytes = contents_of(options.candidate);
     baseline->library = !options.reference_label.empty() ? options.reference_label
@@ -272,7 +297,6 @@ int run_compare(const Scene &scene, const CompareOptions &options, Outputs &outp
                              : short_path(options.candidate) + " #" + short_hash(candidate_bytes);
     const std::vector<Difference> diffs = differences(*baseline, *candidate);
     Said said;
-    std::vector<TableChange> changes = table_changes(*reference_sweep, *candidate_sweep);
     mark_reach(changes, *baseline);
 
     said("# compare %s: reference %s, candidate %s\n", printable(file_name(scene.path)).c_str(),
