@@ -134,6 +134,7 @@ private:
     }
     void loop();
     void keep_writes(const Observed &o);
+    bool plotting() const { return !options_.fields.empty(); }
 
     FILE *out() const { return split_.out(); }
     std::string stamp() const { return format_time(driver_.now_us()); }
@@ -152,6 +153,7 @@ private:
     int mode_ = 0;
     bool first_pass_ = false;
     bool requested_ = false;  // the scene asked for a refresh that has not run yet
+    long long started_us_ = 0;  // when the thread was last started
     float fps_ = 30.0f;
 };
 
@@ -234,11 +236,14 @@ void SceneRun::keep_writes(const Observed &o)
 void SceneRun::host_event(const Event &ev)
 {
     const std::string at = stamp();  // a stop lets the thread finish its pause
+    const long long at_us = driver_.now_us();
     Platform::set_cause(cause_of(ev));
     switch (ev.action) {
     case Action::kStart:
         // A start of a running thread is ignored by the library: the
         // baseline still to come is the first start's.
+        if (!driver_.running())
+            started_us_ = driver_.now_us();
         first_pass_ = first_pass_ || !driver_.running();
         driver_.start();
         break;
@@ -288,6 +293,11 @@ void SceneRun::host_event(const Event &ev)
     Platform::set_cause("thread");
     const Observed o = platform_.take(split_);
     keep_writes(o);
+    // The gains are plotted, and fault plans marked on the strip.
+    const bool drawn_elsewhere = ev.action == Action::kGain || ev.action == Action::kFault ||
+                                 ev.action == Action::kFaultClear || ev.action == Action::kEnd;
+    if (plotting() && !drawn_elsewhere)
+        result_.actions.push_back({at_us, ev.text});
     line(formatted("%-10s > %s", at.c_str(), printable(ev.text).c_str()));
     if (o.set_mask)
         line(formatted("%-10s   wrote %s", "", record_names(o.set_mask).c_str()));
@@ -317,6 +327,8 @@ void SceneRun::refresh_line(const Observed &o, int refreshes)
     entry.mode = mode_ == 1 ? "night" : "colour";
     entry.gain = g.gain;
     entry.level = g.level;
+    if (plotting())
+        result_.refresh_times.push_back(entry.time_us);
     std::vector<int> &gains = result_.refresh_gains[static_cast<size_t>(mode_ == 1)];
     if (const auto at = std::lower_bound(gains.begin(), gains.end(), g.gain); at == gains.end() || *at != g.gain)
         gains.insert(at, g.gain);
@@ -410,6 +422,8 @@ bool SceneRun::pass()
     keep_writes(o);
     if (first_pass_) {
         first_pass_ = false;
+        if (plotting())
+            result_.pauses.push_back({started_us_, driver_.now_us()});
         const std::uint32_t baseline = o.sets_between(0, loop);
         o.set_mask = o.sets_between(loop, static_cast<int>(o.calls.size()));
         line(formatted("%-10s %-10s wrote %s", stamp().c_str(), "baseline", record_names(baseline).c_str()));

@@ -63,6 +63,17 @@ struct Write {
     std::string contents;
 };
 
+// A host action drawn on the timeline with its words ("apply wdr", "mode night").
+struct HostAction {
+    long long time_us = 0;
+    std::string text;
+};
+
+// The thread's start-up pause: from a start to the baseline.
+struct Pause {
+    long long from_us = 0, to_us = 0;
+};
+
 struct RunResult {
     std::string scene;    // file name of the scene
     std::string library;  // file name of the library and its folder's name
@@ -82,6 +93,11 @@ struct RunResult {
     // mode (0 colour, 1 night), ascending; the modes it entered.
     std::vector<std::vector<int>> refresh_gains = {{}, {}};
     std::vector<int> entered;
+    // For the plots only (kept when a plot is asked for): when each refresh
+    // ran, the host's actions, the start-up pauses.
+    std::vector<long long> refresh_times;
+    std::vector<HostAction> actions;
+    std::vector<Pause> pauses;
     Json final_records = Json::object();
 };
 
@@ -103,9 +119,11 @@ SIM_JSON_FIELDS(Series, label, title, points)
 SIM_JSON_FIELDS(ModeSpan, from_us, mode)
 SIM_JSON_FIELDS(Mark, time_us, kind, text, count, what)
 SIM_JSON_FIELDS(Write, time_us, cause, record, contents)
+SIM_JSON_FIELDS(HostAction, time_us, text)
+SIM_JSON_FIELDS(Pause, from_us, to_us)
 SIM_JSON_FIELDS(RunResult, scene, library, status, end_us, passes, refreshes, rate_changes,
                                    marker_present, timeline, refresh_log, series, modes, marks, writes, refresh_gains, entered,
-                final_records)
+                refresh_times, actions, pauses, final_records)
 
 // The last part of a path ("dusk-to-night.scene").
 std::string file_name(const std::string &path);
