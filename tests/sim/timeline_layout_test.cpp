@@ -88,4 +88,25 @@ TEST(TimelineLayout, PauseActionsRefreshesFaultsAndALogGainAxis)
     EXPECT_NE(svg.find(".tick{font-size:11px"), std::string::npos);
 }
 
+// The run page: each record a refresh wrote against its previous write,
+// the changed values marked with what they were; the noise-reduction
+// record's fields decoded from its packed words. Colour DRC strength is 10
+// at gain 1 and 50 at gain 2; temporal strength 2 is 120 at gain 1.
+TEST(RunPage, MarksWhatChangedSinceThePreviousWriteAndDecodesThePackedFields)
+{
+    TempDir dir;
+    const std::string scene = dir.write("s.scene", "0 mode colour\n0 start\n12 gain total=2\n14 end\n");
+    const ToolRun r = sim({"run", scene, "--html", dir.file("p.html")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string page = slurp(dir.file("p.html"));
+    EXPECT_NE(page.find("<h3>ISP_DRC_ATTR_S <span class=\"was\">(first write)</span></h3>"), std::string::npos);
+    EXPECT_NE(page.find("<tr class=\"changed\"><td>stManual.u8Strength</td><td>50 <span class=\"was\">(was "
+                        "10)</span></td></tr>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<tr><td>bEnable</td><td>1</td></tr>"), std::string::npos) << "unchanged, unmarked";
+    EXPECT_NE(page.find("<tr><td>temporal 2 strength (nrx.temporal_2_strength)</td><td>120</td></tr>"),
+              std::string::npos);
+    EXPECT_NE(page.find("What the words mean"), std::string::npos) << "the glossary";
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "html.h"
 
+#include <type_traits>
+
 #include "plot.h"
 #include "scene.h"
 #include "svg.h"
@@ -27,6 +29,7 @@ table.diffs td{font-family:monospace}
 .legend{font-size:13px;color:#333;margin:6px 0 10px}.legend dl{margin:4px 0}
 .legend dt{font-weight:bold;float:left;clear:left;width:150px}.legend dd{margin:0 0 3px 160px}
 pre.notes{white-space:pre-wrap;overflow-wrap:anywhere;font-size:12px;background:#f6f8fb;padding:6px}
+tr.changed td{background:#fff3bf}.was{color:#666;font-weight:normal}
 .same{color:#1b6e2e;font-weight:bold}.differ{color:#b00020;font-weight:bold}
 )";
 
@@ -36,17 +39,29 @@ std::string svg_body(const std::string &document)
     return at == std::string::npos ? document : document.substr(at);
 }
 
-// A record as "path = value" rows; arrays of numbers on one row.
-void flatten(const Json &node, const std::string &path, std::string &rows)
+// A record as "path = value" rows; arrays of numbers on one row. A row
+// whose value differs from the record's previous write (`before`, null when
+// there was none) is marked, and counted in `changed`.
+void flatten(const Json &node, const Json *before, const std::string &path, std::string &rows, int &changed,
+             int &values)
 {
+    const auto inner = [&](const Json *b, auto key) -> const Json * {
+        if (b == nullptr)
+            return nullptr;
+        if constexpr (std::is_convertible_v<decltype(key), std::string>)
+            return b->is_object() && b->contains(key) ? &b->at(key) : nullptr;
+        else
+            return b->is_array() && key < b->size() ? &(*b)[key] : nullptr;
+    };
     if (node.is_object()) {
         for (auto it = node.begin(); it != node.end(); ++it)
-            flatten(it.value(), path.empty() ? it.key() : path + "." + it.key(), rows);
+            flatten(it.value(), inner(before, it.key()), path.empty() ? it.key() : path + "." + it.key(), rows, changed,
+                    values);
         return;
     }
     if (node.is_array() && !node.empty() && node.front().is_structured()) {
         for (size_t i = 0; i < node.size(); ++i)
-            flatten(node[i], path + "[" + std::to_string(i) + "]", rows);
+            flatten(node[i], inner(before, i), path + "[" + std::to_string(i) + "]", rows, changed, values);
         return;
     }
     std::string value;
@@ -57,22 +72,44 @@ void flatten(const Json &node, const std::string &path, std::string &rows)
     } else {
         value = node.dump();
     }
-    rows += "<tr><td>" + escaped(path) + "</td><td>" + escaped(value) + "</td></tr>\n";
+    ++values;
+    const bool differs = before != nullptr && *before != node;
+    changed += differs;
+    rows += std::string(differs ? "<tr class=\"changed\">" : "<tr>") + "<td>" + escaped(path) + "</td><td>" +
+            escaped(value) + (differs ? " <span class=\"was\">(was " + escaped(before->dump()) + ")</span>" : "") +
+            "</td></tr>\n";
 }
 
-std::string records_html(const Json &written)
+// The records one refresh wrote, each against its previous write (kept in
+// `last`), and the noise-reduction fields decoded from their packed words.
+std::string records_html(const Json &written, const Json &decoded, Json &last)
 {
     std::string s;
     for (auto it = written.begin(); it != written.end(); ++it) {
         std::string rows;
-        flatten(it.value(), "", rows);
-        s += "<h3>" + escaped(it.key()) + "</h3>\n<table class=\"fields\">\n" + rows + "</table>\n";
+        int changed = 0, values = 0;
+        const Json *before = last.contains(it.key()) ? &last.at(it.key()) : nullptr;
+        flatten(it.value(), before, "", rows, changed, values);
+        const std::string note = before == nullptr ? "first write"
+                                                   : std::to_string(changed) + " of " + std::to_string(values) +
+                                                         " values changed since its previous write";
+        s += "<h3>" + escaped(it.key()) + " <span class=\"was\">(" + note + ")</span></h3>\n<table class=\"fields\">\n" +
+             rows + "</table>\n";
+        last[it.key()] = it.value();
+    }
+    if (!decoded.empty()) {
+        std::string rows;
+        for (auto it = decoded.begin(); it != decoded.end(); ++it)
+            rows += "<tr><td>" + escaped(it.key()) + "</td><td>" + escaped(it.value().dump()) + "</td></tr>\n";
+        s += "<h3>VPSS_GRP_NRX_PARAM_S, its fields decoded from the packed words</h3>\n<table class=\"fields\">\n" +
+             rows + "</table>\n";
     }
     return s.empty() ? "<div>no record written</div>\n" : s;
 }
 
 std::string log_html(const RunResult &run)
 {
+    Json last = Json::object();  // each record as last written
     std::string s = "<div class=\"log\">\n";
     for (const TimelineLine &line : run.timeline) {
         if (line.refresh < 0) {
@@ -84,7 +121,7 @@ std::string log_html(const RunResult &run)
         const bool failed = !e.failures.empty();
         s += std::string("<details") + (failed ? " class=\"trouble\"" : "") + "><summary>" + escaped(line.text) +
              (failed ? "  (failed: " + escaped(e.failures.front()) + ")" : "") + "</summary>\n" +
-             records_html(e.written) + "</details>\n";
+             records_html(e.written, e.decoded, last) + "</details>\n";
     }
     return s + "</div>\n";
 }

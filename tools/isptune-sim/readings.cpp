@@ -143,6 +143,8 @@ int nrx_field_count() { return isp::tuning::kNrxFieldCount; }
 
 std::string nrx_field_name(int index) { return isp::tuning::kNrxFields[static_cast<size_t>(index)].name; }
 
+std::string nrx_probe_name(int index) { return "nrx." + underscored(nrx_field_name(index)); }
+
 std::uint32_t read_nrx(int index)
 {
     return isp::tuning::nrx_load(peek_nrx(), isp::tuning::kNrxFields[static_cast<size_t>(index)]);

@@ -42,6 +42,8 @@ int level_of(int gain);
 // Noise-reduction fields, decoded from the record as the substitute holds it.
 int nrx_field_count();
 std::string nrx_field_name(int index);
+// Its name on the command line: "nrx.group_2_threshold_1".
+std::string nrx_probe_name(int index);
 std::uint32_t read_nrx(int index);
 
 using GammaTable = std::array<std::uint16_t, 257>;

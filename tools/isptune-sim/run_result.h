@@ -26,6 +26,7 @@ struct RefreshEntry {
     Json values = Json::object();   // the timeline's columns that were written
     std::vector<std::string> failures;  // the substitute's failed calls and the library's failure lines of that pass
     Json written = Json::object();  // each record the refresh set, whole
+    Json decoded = Json::object();  // the noise-reduction fields by name, when it set that record
 };
 
 struct Series {
@@ -114,7 +115,7 @@ struct RunResult {
     }
 
 SIM_JSON_FIELDS(TimelineLine, text, trouble, refresh)
-SIM_JSON_FIELDS(RefreshEntry, time_us, mode, gain, level, values, failures, written)
+SIM_JSON_FIELDS(RefreshEntry, time_us, mode, gain, level, values, failures, written, decoded)
 SIM_JSON_FIELDS(Series, label, title, points)
 SIM_JSON_FIELDS(ModeSpan, from_us, mode)
 SIM_JSON_FIELDS(Mark, time_us, kind, text, count, what)
