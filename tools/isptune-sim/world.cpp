@@ -109,11 +109,33 @@ std::vector<std::string> Observed::output_lines() const
     return lines;
 }
 
-std::string FailedCalls::text() const
+namespace {
+
+// The error codes the SDK header names.
+struct CodeName {
+    HI_S32 code;
+    const char *name;
+};
+constexpr CodeName kCodeNames[] = {
+    {HI_ERR_ISP_ILLEGAL_PARAM, "HI_ERR_ISP_ILLEGAL_PARAM"},
+    {HI_ERR_VPSS_ILLEGAL_PARAM, "HI_ERR_VPSS_ILLEGAL_PARAM"},
+};
+
+}  // namespace
+
+std::string code_text(HI_S32 code)
 {
     char hex[16];
     std::snprintf(hex, sizeof hex, "%#x", static_cast<unsigned>(code));
-    return op + " returned " + hex + (count > 1 ? " (" + std::to_string(count) + " calls)" : "");
+    for (const CodeName &c : kCodeNames)
+        if (c.code == code)
+            return std::string(hex) + " " + c.name;
+    return hex;
+}
+
+std::string FailedCalls::text() const
+{
+    return op + " returned " + code_text(code) + (count > 1 ? " (" + std::to_string(count) + " calls)" : "");
 }
 
 std::vector<FailedCalls> Observed::failed_calls() const

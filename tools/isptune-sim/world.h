@@ -37,13 +37,18 @@ private:
     long long read_pos_ = 0;
 };
 
+// "0xa01c8003 HI_ERR_ISP_ILLEGAL_PARAM": the code, with its name where the
+// SDK header has one.
+std::string code_text(HI_S32 code);
+
 // Calls of one operation that the substitute SDK failed with one code.
 struct FailedCalls {
     std::string op;
     HI_S32 code = 0;
     int count = 0;
 
-    // "HI_MPI_ISP_SetGammaAttr returned 0xa01c8003", with the count when more than one.
+    // "HI_MPI_ISP_SetGammaAttr returned 0xa01c8003 HI_ERR_ISP_ILLEGAL_PARAM", with
+    // the count when more than one.
     std::string text() const;
 };
 
