@@ -68,7 +68,7 @@ first=1
 for scene in "${scenes[@]}"; do
   name=$(basename "$scene" .scene)
   outputs=(--svg "$out/$name.svg" --json "$out/$name.json" --html "$out/$name.html")
-  into "$out/$name.txt" "$sim" run "$scene" "${outputs[@]}"
+  into "$out/$name.txt" "$sim" --index-link index.html run "$scene" "${outputs[@]}"
   if ((first)); then
     cat "$out/$name.txt"
     first=0
@@ -85,7 +85,7 @@ echo "main-job: tuning curves of both modes: $out/curves.svg"
 compare_txt=$(mktemp "$out/compare.txt.XXXXXX")
 temporaries+=("$compare_txt")
 compare_status=0
-"$sim" compare "$scenes_dir/dusk-to-night.scene" --reference "$build/isp/libisptune.so" \
+"$sim" --index-link index.html compare "$scenes_dir/dusk-to-night.scene" --reference "$build/isp/libisptune.so" \
   --candidate "$build/tools/isptune-sim/isptune_changed_drc/libisptune.so" \
   --reference-label "libisptune.so" --candidate-label "libisptune.so with colour DRC level 0 at 11" \
   --svg "$out/compare.svg" --html "$out/compare.html" >"$compare_txt" || compare_status=$?

@@ -96,9 +96,10 @@ TEST(RunPage, MarksWhatChangedSinceThePreviousWriteAndDecodesThePackedFields)
 {
     TempDir dir;
     const std::string scene = dir.write("s.scene", "0 mode colour\n0 start\n12 gain total=2\n14 end\n");
-    const ToolRun r = sim({"run", scene, "--html", dir.file("p.html")});
+    const ToolRun r = sim({"--index-link", "index.html", "run", scene, "--html", dir.file("p.html")});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string page = slurp(dir.file("p.html"));
+    EXPECT_NE(page.find("<nav><a href=\"index.html\">"), std::string::npos) << "the way back";
     EXPECT_NE(page.find("<h3>ISP_DRC_ATTR_S <span class=\"was\">(first write)</span></h3>"), std::string::npos);
     EXPECT_NE(page.find("<tr class=\"changed\"><td>stManual.u8Strength</td><td>50 <span class=\"was\">(was "
                         "10)</span></td></tr>"),

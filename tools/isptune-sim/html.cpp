@@ -143,12 +143,14 @@ constexpr const char *kGlossary = R"(<details class="legend"><summary>What the w
 </dl></details>
 )";
 
-std::string page(const std::string &title, const std::string &body)
+std::string page(const std::string &title, const std::string &body, const std::string &index)
 {
+    const std::string nav =
+        index.empty() ? "" : "<nav><a href=\"" + escaped(index) + "\">back to the index of every run</a></nav>\n";
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
            escaped(title) + "</title>\n<link rel=\"icon\" href=\"data:,\">\n<style>" + kStyle +
-           "</style>\n</head>\n<body>\n<h1>" + escaped(title) + "</h1>\n" + kGlossary + body +
+           "</style>\n</head>\n<body>\n" + nav + "<h1>" + escaped(title) + "</h1>\n" + kGlossary + body +
            "</body>\n</html>\n";
 }
 
@@ -170,18 +172,18 @@ std::string figure(const std::string &svg)
 
 }  // namespace
 
-std::string run_page(const RunResult &run)
+std::string run_page(const RunResult &run, const std::string &index)
 {
     std::string body = summary(run);
     body += "<h2>Timeline</h2>\n" + figure(timeline_svg({&run}, run.scene));
     body += "<h2>Refresh log</h2>\n<p>Every line of the run; a refresh opens to the records it wrote. Failures in "
             "red.</p>\n" +
             log_html(run);
-    return page(run.scene, body);
+    return page(run.scene, body, index);
 }
 
 std::string compare_page(const RunResult &baseline, const RunResult &candidate, const std::vector<Difference> &diffs,
-                         const std::vector<std::string> &said)
+                         const std::vector<std::string> &said, const std::string &index)
 {
     std::string notes;
     for (const std::string &line : said)
@@ -215,7 +217,7 @@ std::string compare_page(const RunResult &baseline, const RunResult &candidate, 
             log_html(baseline) + "</details>\n";
     body += "<details><summary>candidate " + escaped(candidate.library) + "</summary>\n" + summary(candidate) +
             log_html(candidate) + "</details>\n";
-    return page("compare " + baseline.scene, body);
+    return page("compare " + baseline.scene, body, index);
 }
 
 }  // namespace sim

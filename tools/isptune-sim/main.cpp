@@ -94,6 +94,9 @@ int main(int argc, char **argv)
     std::string lib_path = sim::default_library_path();
     app.add_option("--lib", lib_path, "libisptune.so to load (default: next to this program)");
     bool machine_tmp = false;
+    std::string index_link;
+    app.add_option("--index-link", index_link,
+                   "run and compare: the --html page links back to this page (such as the main job's index.html)");
     app.add_flag("--machine-tmp", machine_tmp,
                  "run and compare: play the library in the machine's /tmp (its marker moved aside, one run at\n"
                  "a time) even where a /tmp of the run's own can be made");
@@ -228,6 +231,7 @@ int main(int argc, char **argv)
         return sim::complain(error);
 
     run_options.machine_tmp = machine_tmp;
+    run_options.index_link = index_link;
     if (*run) {
         run_options.verbose = verbose;
         return sim::run_scene(lib_path, scene, run_options, outputs, run_files);

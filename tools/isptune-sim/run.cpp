@@ -605,7 +605,7 @@ int run_scene(const std::string &library_path, const Scene &scene, const RunOpti
     if (outputs.wanted(files.svg))
         outputs.put(files.svg, timeline_svg({&r}, r.scene));
     if (outputs.wanted(files.html))
-        outputs.put(files.html, run_page(r));
+        outputs.put(files.html, run_page(r, options.index_link));
     return finish_outputs(outputs, 0);
 }
 

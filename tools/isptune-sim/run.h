@@ -29,6 +29,7 @@ struct RunOptions {
     // a time) rather than a private one; why, for the run's header.
     bool machine_tmp = false;
     std::string tmp_problem;
+    std::string index_link;  // the --html page links back to it ("" none)
 };
 
 // Plays the scene against a loaded library; result.status is the exit
