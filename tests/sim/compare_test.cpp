@@ -89,6 +89,10 @@ TEST(Compare, AChangedTableEntryIsNamedWithBothValues)
     EXPECT_TRUE(well_formed_xml(slurp(dir.file("both.svg")), why)) << why;
     const std::string page = slurp(dir.file("page.html"));
     EXPECT_NE(page.find("<td>stManual.u8Strength</td><td>10</td><td>11</td>"), std::string::npos);
+    // Of the two timelines, only the lines at the differing write.
+    EXPECT_NE(page.find("<div>00:10.000  refresh    colour     1  0   10"), std::string::npos) << page;
+    EXPECT_NE(page.find("<div>00:10.000  refresh    colour     1  0   11"), std::string::npos) << page;
+    EXPECT_EQ(page.find("refresh    colour     2  1"), std::string::npos) << "the refresh at gain 2 is the same";
     EXPECT_NE(page.find("<svg"), std::string::npos);
 }
 

@@ -203,7 +203,7 @@ std::string compare_page(const RunResult &baseline, const RunResult &candidate, 
         body += "<p>Every SDK write (baseline, mode entries, refreshes, set_ operations) and the final state are the "
                 "same.</p>\n";
     } else {
-        body += "<table class=\"diffs\">\n<tr><th>time</th><th>refresh</th><th>record</th><th>field</th>"
+        body += "<table class=\"diffs\">\n<tr><th>time</th><th>cause</th><th>record</th><th>field</th>"
                 "<th>reference</th><th>candidate</th></tr>\n";
         for (const Difference &d : diffs)
             body += "<tr><td>" + escaped(format_time(d.time_us)) + "</td><td>" +
@@ -212,11 +212,28 @@ std::string compare_page(const RunResult &baseline, const RunResult &candidate, 
                     escaped(d.candidate) + "</td></tr>\n";
         body += "</table>\n";
     }
-    body += "<h2>Refresh logs</h2>\n";
-    body += "<details><summary>reference " + escaped(baseline.library) + "</summary>\n" + summary(baseline) +
-            log_html(baseline) + "</details>\n";
-    body += "<details><summary>candidate " + escaped(candidate.library) + "</summary>\n" + summary(candidate) +
-            log_html(candidate) + "</details>\n";
+    // Only the timeline lines at the differing writes, from both builds:
+    // the page stays small whatever the scene's length.
+    std::vector<std::string> stamps;
+    for (const Difference &d : diffs)
+        if (d.cause != "end" && (stamps.empty() || stamps.back() != format_time(d.time_us)))
+            stamps.push_back(format_time(d.time_us));
+    const auto lines_at = [&](const RunResult &run) {
+        std::string s;
+        for (const TimelineLine &line : run.timeline)
+            for (const std::string &stamp : stamps)
+                if (line.text.rfind(stamp, 0) == 0) {
+                    s += std::string("<div") + (line.trouble ? " class=\"trouble\"" : "") + ">" + escaped(line.text) +
+                         "</div>\n";
+                    break;
+                }
+        return s.empty() ? "<div>none</div>\n" : s;
+    };
+    body += "<h2>The timelines at the differing writes</h2>\n";
+    body += "<h3>reference " + escaped(baseline.library) + "</h3>\n" + summary(baseline) + "<div class=\"log\">\n" +
+            lines_at(baseline) + "</div>\n";
+    body += "<h3>candidate " + escaped(candidate.library) + "</h3>\n" + summary(candidate) + "<div class=\"log\">\n" +
+            lines_at(candidate) + "</div>\n";
     return page("compare " + baseline.scene, body, index);
 }
 
