@@ -179,7 +179,14 @@ TEST(Compare, AChangedEntryIsNamedWithItsLevelAndTheScenesReach)
     {
         SCOPED_TRACE("a mode entry the scene never ran");
         const ToolRun r = sim({"compare", dir.write("c.scene", "0 mode colour\n0 start\n15 end\n"), "--baseline",
-                               ISPTUNE_LIBRARY, "--candidate", ISPTUNE_CHANGED_NIGHT_SHARPEN});
+                               ISPTUNE_LIBRARY, "--candidate", ISPTUNE_CHANGED_NIGHT_SHARPEN, "--html",
+                               dir.file("c.html")});
+        // The page overlays the two builds' sharpening arrays (16 entries,
+        // entry 0 differing).
+        const std::string page = slurp(dir.file("c.html"));
+        EXPECT_NE(page.find("<g class=\"overlay\">"), std::string::npos);
+        EXPECT_NE(page.find("night mode entry: ISP_SHARPEN_ATTR_S.stAuto.au8SharpenD (1 of 16 elements differ)"),
+                  std::string::npos);
         EXPECT_EQ(r.status, 1) << r.out << r.err;
         EXPECT_NE(r.out.find("# night mode entry's ISP_SHARPEN_ATTR_S.stAuto.au8SharpenD[0] differs; this scene "
                              "never entered night mode\n"),

@@ -340,7 +340,7 @@ int run_compare(const Scene &scene, const CompareOptions &options, Outputs &outp
     const std::string title = "compare " + file_name(scene.path);
     outputs.put(options.svg, timeline_svg({&*baseline, &marked}, title));
     if (outputs.wanted(options.html))
-        outputs.put(options.html, compare_page(*baseline, marked, diffs, said.lines, options.run.index_link));
+        outputs.put(options.html, compare_page(*baseline, marked, diffs, said.lines, changes, options.run.index_link));
     std::string error;
     if (!flush_checked(stdout, "standard output", error))
         return complain(error);

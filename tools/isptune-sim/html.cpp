@@ -1,5 +1,6 @@
 #include "html.h"
 
+#include <tuple>
 #include <type_traits>
 
 #include "plot.h"
@@ -170,6 +171,51 @@ std::string figure(const std::string &svg)
     return "<figure class=\"plot\">\n" + svg_body(svg) + "</figure>\n";
 }
 
+// Both builds' values of one array the tables change, over its index.
+constexpr size_t kOverlays = 3;
+
+std::string overlay_svg(const TableChange &c)
+{
+    using namespace plot;
+    constexpr double kW = 1100, kH = 230;
+    const Json &a = c.reference_array, &b = c.candidate_array;
+    const size_t n = a.size();
+    std::vector<double> values;
+    for (const Json *array : {&a, &b})
+        for (const Json &v : *array)
+            values.push_back(v.is_number() ? v.get<double>() : 0);
+    Box box{70, 56, kW - 90, kH - 90, {0, static_cast<double>(std::max<size_t>(n, 2) - 1)}, {}};
+    const Ticks ticks = round_ticks(values, 5);
+    box.yr = ticks.range;
+    std::string svg = svg_open(kW, kH) + "<g class=\"overlay\">\n";
+    svg += text(box.x, 22, "head", where_text(c) + ": " + c.record + "." + c.array_path + " (" +
+                                       std::to_string(c.elements) + " of " + std::to_string(n) + " elements differ)");
+    svg += line(box.x, 38, box.x + 26, 38, kNightInk, 2);
+    svg += text(box.x + 30, 42, "", "reference");
+    svg += line(box.x + 120, 38, box.x + 146, 38, kColourInk, 2, " stroke-dasharray=\"5 3\"");
+    svg += text(box.x + 150, 42, "", "candidate");
+    box.frame(svg);
+    box.y_axis(svg, ticks.at);
+    std::vector<double> at;
+    std::vector<std::string> labels;
+    const size_t step = std::max<size_t>(1, n / 12);
+    for (size_t i = 0; i < n; i += step) {
+        at.push_back(static_cast<double>(i));
+        labels.push_back(std::to_string(i));
+    }
+    box.x_axis(svg, at, labels);
+    for (const auto &[array, ink, dash] :
+         {std::tuple{&a, kNightInk, ""}, std::tuple{&b, kColourInk, " stroke-dasharray=\"5 3\""}}) {
+        std::string path;
+        for (size_t i = 0; i < n; ++i) {
+            const double v = (*array)[i].is_number() ? (*array)[i].get<double>() : 0;
+            path += (i ? " L" : "M") + number(box.px(static_cast<double>(i))) + " " + number(box.py(v));
+        }
+        svg += "<path d=\"" + path + "\" fill=\"none\" stroke=\"" + ink + "\" stroke-width=\"1.8\"" + dash + "/>\n";
+    }
+    return svg + "</g>\n" + svg_close();
+}
+
 }  // namespace
 
 std::string run_page(const RunResult &run, const std::string &index)
@@ -183,7 +229,8 @@ std::string run_page(const RunResult &run, const std::string &index)
 }
 
 std::string compare_page(const RunResult &baseline, const RunResult &candidate, const std::vector<Difference> &diffs,
-                         const std::vector<std::string> &said, const std::string &index)
+                         const std::vector<std::string> &said, const std::vector<TableChange> &changes,
+                         const std::string &index)
 {
     std::string notes;
     for (const std::string &line : said)
@@ -198,6 +245,14 @@ std::string compare_page(const RunResult &baseline, const RunResult &candidate, 
     body += "<h2>What differs between the builds, and what this scene reached</h2>\n<pre class=\"notes\">" + notes +
             "</pre>\n";
     body += "<h2>Timeline</h2>\n" + figure(timeline_svg({&baseline, &candidate}, "compare " + baseline.scene));
+    size_t overlays = 0;
+    for (const TableChange &c : changes) {
+        if (c.reference_array.is_null() || overlays == kOverlays)
+            continue;
+        if (overlays++ == 0)
+            body += "<h2>Arrays that differ, both builds overlaid</h2>\n";
+        body += figure(overlay_svg(c));
+    }
     body += "<h2>Differences</h2>\n";
     if (diffs.empty()) {
         body += "<p>Every SDK write (baseline, mode entries, refreshes, set_ operations) and the final state are the "

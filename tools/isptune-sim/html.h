@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compare.h"
+#include "sweep.h"
 #include "run_result.h"
 
 namespace sim {
@@ -17,6 +18,7 @@ std::string run_page(const RunResult &run, const std::string &index);
 // `said`: compare's lines on the terminal; its notes ('#' lines: the builds,
 // the tables that differ and the scene's reach) open the page.
 std::string compare_page(const RunResult &baseline, const RunResult &candidate, const std::vector<Difference> &diffs,
-                         const std::vector<std::string> &said, const std::string &index);
+                         const std::vector<std::string> &said, const std::vector<TableChange> &changes,
+                         const std::string &index);
 
 }  // namespace sim

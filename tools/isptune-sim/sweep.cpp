@@ -73,6 +73,9 @@ void add_change(std::vector<TableChange> &out, const SweepWrite &at, const Field
             }
         }
         t.field = c.path + "[" + std::to_string(largest) + "]";
+        t.array_path = c.path;
+        t.reference_array = c.before;
+        t.candidate_array = c.after;
         t.reference = shown(c.before[largest]);
         t.candidate = shown(c.after[largest]);
         t.elements = count;

@@ -39,6 +39,10 @@ struct TableChange {
     double difference = 0;  // candidate - reference, for numbers
     int elements = 1;
     bool reached = false;
+    // For an array: both builds' whole arrays (null otherwise), for the
+    // page's overlay of the two curves.
+    Json reference_array = nullptr, candidate_array = nullptr;
+    std::string array_path = "";  // the field without the element's index
 };
 std::vector<TableChange> table_changes(const std::vector<SweepWrite> &reference,
                                        const std::vector<SweepWrite> &candidate);
