@@ -105,8 +105,13 @@ TEST(RunPage, MarksWhatChangedSinceThePreviousWriteAndDecodesThePackedFields)
                         "10)</span></td></tr>"),
               std::string::npos);
     EXPECT_NE(page.find("<tr><td>bEnable</td><td>1</td></tr>"), std::string::npos) << "unchanged, unmarked";
-    EXPECT_NE(page.find("<tr><td>temporal 2 strength (nrx.temporal_2_strength)</td><td>120</td></tr>"),
-              std::string::npos);
+    // Each under the record's own path (temporal 2 is the low 10 bits of the
+    // second temporal unit's 3D strength word), its friendly and command-line
+    // names beside it.
+    EXPECT_NE(page.find("<tr><td>stNRXParam_V2.astTemporal[1].u16Strength3D bits 0-9: temporal 2 strength "
+                        "(nrx.temporal_2_strength)</td><td>120</td></tr>"),
+              std::string::npos)
+        << page.substr(page.find("decoded from the packed words"), 600);
     EXPECT_NE(page.find("What the words mean"), std::string::npos) << "the glossary";
 }
 

@@ -98,7 +98,7 @@ std::optional<Probe> find_probe(const std::string &name)
             if (underscored(nrx_field_name(i)) == name.substr(4)) {
                 p.kind = Probe::Kind::kNrx;
                 p.nrx = i;
-                p.title = "noise reduction: " + nrx_field_name(i) + " (record value)";
+                p.title = "noise reduction: " + nrx_field_name(i) + " (VPSS_GRP_NRX_PARAM_S." + nrx_record_path(i) + ")";
                 return p;
             }
         }

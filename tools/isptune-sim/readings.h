@@ -44,6 +44,8 @@ int nrx_field_count();
 std::string nrx_field_name(int index);
 // Its name on the command line: "nrx.group_2_threshold_1".
 std::string nrx_probe_name(int index);
+// Its place in the record: "stNRXParam_V2.astTemporal[1].u16Strength3D bits 0-9".
+std::string nrx_record_path(int index);
 std::uint32_t read_nrx(int index);
 
 using GammaTable = std::array<std::uint16_t, 257>;

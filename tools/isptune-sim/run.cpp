@@ -370,7 +370,7 @@ void SceneRun::refresh_line(const Observed &o, int refreshes)
     }
     if (options_.keep_records && o.was_set(SIM_REC_VPSS_NRX_PARAM))
         for (int i = 0; i < nrx_field_count(); ++i)
-            entry.decoded[nrx_field_name(i) + " (" + nrx_probe_name(i) + ")"] = read_nrx(i);
+            entry.decoded[nrx_record_path(i) + ": " + nrx_field_name(i) + " (" + nrx_probe_name(i) + ")"] = read_nrx(i);
     result_.refresh_log.push_back(std::move(entry));
     line(text, false, static_cast<int>(result_.refresh_log.size() - 1));
 }
