@@ -40,7 +40,9 @@ std::string nrx_record_path(int index)
     const isp::tuning::NrxField &f = isp::tuning::kNrxFields[static_cast<std::size_t>(index)];
     std::string path;
     path_at<VPSS_GRP_NRX_PARAM_S>(f.offset, path);
-    if (f.width < f.unit * 8)
+    if (f.width == 1)
+        path += " bit " + std::to_string(f.bit);
+    else if (f.width < f.unit * 8)
         path += " bits " + std::to_string(f.bit) + "-" + std::to_string(f.bit + f.width - 1);
     if (f.count > 1)
         path += " (and the next " + std::to_string(f.count - 1) + ")";
