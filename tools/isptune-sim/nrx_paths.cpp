@@ -19,7 +19,9 @@ template <typename T> void path_at(std::size_t offset, std::string &path)
     if constexpr (std::is_array_v<T>) {
         using Element = std::remove_extent_t<T>;
         const std::size_t index = offset / sizeof(Element);
-        path += "[" + std::to_string(index) + "]";
+        path += '[';
+        path += std::to_string(index);
+        path += ']';
         path_at<Element>(offset - index * sizeof(Element), path);
     } else if constexpr (!std::is_arithmetic_v<T> && !std::is_enum_v<T>) {
         bool found = false;
@@ -27,7 +29,9 @@ template <typename T> void path_at(std::size_t offset, std::string &path)
             if (found || offset < at || offset >= at + sizeof(M))
                 return;
             found = true;
-            path += (path.empty() ? "" : ".") + std::string(name != nullptr ? name : "(reserved)");
+            if (!path.empty())
+                path += '.';
+            path += name != nullptr ? name : "(reserved)";
             path_at<M>(offset - at, path);
         });
     }
@@ -40,12 +44,22 @@ std::string nrx_record_path(int index)
     const isp::tuning::NrxField &f = isp::tuning::kNrxFields[static_cast<std::size_t>(index)];
     std::string path;
     path_at<VPSS_GRP_NRX_PARAM_S>(f.offset, path);
-    if (f.width == 1)
-        path += " bit " + std::to_string(f.bit);
-    else if (f.width < f.unit * 8)
-        path += " bits " + std::to_string(f.bit) + "-" + std::to_string(f.bit + f.width - 1);
-    if (f.count > 1)
-        path += " (and the next " + std::to_string(f.count - 1) + ")";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on
+    // a literal plus a temporary string.
+    if (f.width == 1) {
+        path += " bit ";
+        path += std::to_string(f.bit);
+    } else if (f.width < f.unit * 8) {
+        path += " bits ";
+        path += std::to_string(f.bit);
+        path += '-';
+        path += std::to_string(f.bit + f.width - 1);
+    }
+    if (f.count > 1) {
+        path += " (and the next ";
+        path += std::to_string(f.count - 1);
+        path += ')';
+    }
     return path;
 }
 
