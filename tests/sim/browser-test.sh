@@ -34,7 +34,7 @@ echo "browser-test: main job done (log $dir/main-job.log)"
 for want in \
   "colour refresh level 0 (gain 1)        ISP_DRC_ATTR_S.stManual.u8Strength                   10         11       +1  reached" \
   "# the scene's reach: colour refreshes at levels 0-5 (gains 1-40); night refreshes at levels 2-5 (gains 6-62); mode entries: colour, night" \
-  "00:10.000  refresh           ISP_DRC_ATTR_S             stManual.u8Strength                    10           11"; do
+  "00:10.000  refresh           colour    1  0  ISP_DRC_ATTR_S             stManual.u8Strength                    10         11      +1"; do
   if ! grep -qF -- "$want" "$dir/out/compare.txt"; then
     echo "browser-test: the main job's compare does not say: $want" >&2
     exit 1

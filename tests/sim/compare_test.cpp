@@ -82,13 +82,15 @@ TEST(Compare, AChangedTableEntryIsNamedWithBothValues)
     // The first refresh (00:10, gain 1) differs in the DRC strength; the
     // refresh at gain 2 reads entries 1 and 2 only, so the end is the same.
     const std::vector<std::vector<std::string>> want = {
-        {"00:10.000", "refresh", "ISP_DRC_ATTR_S", "stManual.u8Strength", "10", "11"},
+        {"00:10.000", "refresh", "colour", "1", "0", "ISP_DRC_ATTR_S", "stManual.u8Strength", "10", "11", "+1"},
     };
     EXPECT_EQ(rows_of(r.out), want) << r.out;
     std::string why;
     EXPECT_TRUE(well_formed_xml(slurp(dir.file("both.svg")), why)) << why;
     const std::string page = slurp(dir.file("page.html"));
-    EXPECT_NE(page.find("<td>stManual.u8Strength</td><td>10</td><td>11</td>"), std::string::npos);
+    EXPECT_NE(page.find("<td>colour</td><td>1</td><td>0</td><td>ISP_DRC_ATTR_S</td><td>stManual.u8Strength</td>"
+                        "<td>10</td><td>11</td><td>+1</td>"),
+              std::string::npos);
     // Of the two timelines, only the lines at the differing write.
     EXPECT_NE(page.find("<div>00:10.000  refresh    colour     1  0   10"), std::string::npos) << page;
     EXPECT_NE(page.find("<div>00:10.000  refresh    colour     1  0   11"), std::string::npos) << page;
@@ -99,7 +101,8 @@ TEST(Compare, AChangedTableEntryIsNamedWithBothValues)
 // A change that no refresh writes: each scene ends with every record as in
 // the reference build or with the change written again, so only the write
 // that the cause made shows where the difference comes from. The first row
-// is that write: its time, its cause, the record, the field and both values.
+// is that write: its time, its cause, the mode, G and L then, the record, the
+// field, both values and the change.
 struct WriteCase {
     const char *name;
     const char *library;
@@ -111,15 +114,15 @@ const WriteCase kWriteCases[] = {
     // The night entry before the start; the colour entry at 0:15 writes the
     // sharpening record anew, so the end state is the reference's.
     {"mode entry", ISPTUNE_CHANGED_NIGHT_SHARPEN, "0 mode night\n0 start\n15 mode colour\n20 end\n",
-     {"00:00.000", "night-entry", "ISP_SHARPEN_ATTR_S", "stAuto.au8SharpenD[0]", "60", "90"}},
+     {"00:00.000", "night-entry", "night", "1", "0", "ISP_SHARPEN_ATTR_S", "stAuto.au8SharpenD[0]", "60", "90", "+30"}},
     // The baseline runs after the 10-s start-up pause, before the first
     // refresh of the same pass.
     {"baseline", ISPTUNE_CHANGED_DCI, "0 mode colour\n0 start\n20 end\n",
-     {"00:10.000", "baseline", "VI_DCI_PARAM_S", "u32BlackGain", "42", "43"}},
+     {"00:10.000", "baseline", "colour", "1", "0", "VI_DCI_PARAM_S", "u32BlackGain", "42", "43", "+1"}},
     // Backlight compensation off (the settings' default) at 0:05, while the
     // thread is stopped.
     {"set_ operation", ISPTUNE_CHANGED_BLC, "0 mode colour\n5 apply blc\n6 end\n",
-     {"00:05.000", "set_blc", "ISP_EXPOSURE_ATTR_S", "stAuto.u8MaxHistOffset", "16", "20"}},
+     {"00:05.000", "set_blc", "colour", "1", "0", "ISP_EXPOSURE_ATTR_S", "stAuto.u8MaxHistOffset", "16", "20", "+4"}},
 };
 
 TEST(Compare, AWriteOfEveryCauseIsCompared)

@@ -35,26 +35,36 @@ constexpr size_t kElementsShown = 6;  // per array field and refresh
 
 std::string shown(const Json &v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
 
-// Numeric arrays element by element (a few shown, the rest counted);
-// anything else whole.
+// Numeric arrays element by element, the elements that differ most first
+// (a few shown, the rest counted); anything else whole.
 void add_field(std::vector<Difference> &out, const Difference &at, const FieldChange &c)
 {
     const auto row = [&](const std::string &field, const std::string &a, const std::string &b) {
-        out.push_back({at.time_us, at.cause, at.record, field, a, b});
+        Difference d = at;
+        d.field = field;
+        d.baseline = a;
+        d.candidate = b;
+        out.push_back(d);
     };
     if (!c.before.is_array() || !c.after.is_array() || c.before.size() != c.after.size()) {
         row(c.path, shown(c.before), shown(c.after));
         return;
     }
-    size_t differing = 0;
+    std::vector<std::pair<double, size_t>> differing;  // (|difference|, index)
     for (size_t i = 0; i < c.before.size(); ++i) {
         if (c.before[i] == c.after[i])
             continue;
-        if (++differing <= kElementsShown)
-            row(c.path + "[" + std::to_string(i) + "]", shown(c.before[i]), shown(c.after[i]));
+        const bool numbers = c.before[i].is_number() && c.after[i].is_number();
+        differing.emplace_back(numbers ? std::fabs(c.after[i].get<double>() - c.before[i].get<double>()) : 0, i);
     }
-    if (differing > kElementsShown)
-        row(c.path + "[...]", std::to_string(differing - kElementsShown) + " more elements differ", "");
+    std::stable_sort(differing.begin(), differing.end(),
+                     [](const auto &x, const auto &y) { return x.first > y.first; });
+    for (size_t k = 0; k < differing.size() && k < kElementsShown; ++k) {
+        const size_t i = differing[k].second;
+        row(c.path + "[" + std::to_string(i) + "]", shown(c.before[i]), shown(c.after[i]));
+    }
+    if (differing.size() > kElementsShown)
+        row(c.path + "[...]", std::to_string(differing.size() - kElementsShown) + " more elements differ", "");
 }
 
 void add_record(std::vector<Difference> &out, const Difference &at, const Json &a, const Json &b)
@@ -83,14 +93,16 @@ void compare_writes(std::vector<Difference> &out, const std::vector<Write> &a, c
     while (i < a.size() || j < b.size()) {
         if (i < a.size() && j < b.size() && same_write(a[i], b[j])) {
             if (a[i].contents != b[j].contents)
-                add_record(out, {a[i].time_us, a[i].cause, a[i].record, "", "", ""}, decoded(a[i]), decoded(b[j]));
+                add_record(out, {a[i].time_us, a[i].cause, a[i].record, "", "", "", a[i].mode, a[i].gain, a[i].level},
+                           decoded(a[i]), decoded(b[j]));
             ++i;
             ++j;
             continue;
         }
         const bool in_a = j >= b.size() || (i < a.size() && a[i].time_us <= b[j].time_us);
         const Write &w = in_a ? a[i++] : b[j++];
-        out.push_back({w.time_us, w.cause, w.record, "(written)", in_a ? "yes" : "no", in_a ? "no" : "yes"});
+        out.push_back({w.time_us, w.cause, w.record, "(written)", in_a ? "yes" : "no", in_a ? "no" : "yes", w.mode,
+                       w.gain, w.level});
     }
 }
 
@@ -255,6 +267,17 @@ std::string short_hash(const std::string &bytes)
 
 }  // namespace
 
+std::string Difference::change() const
+{
+    char *end_a = nullptr, *end_b = nullptr;
+    const double a = std::strtod(baseline.c_str(), &end_a), b = std::strtod(candidate.c_str(), &end_b);
+    if (baseline.empty() || candidate.empty() || *end_a != '\0' || *end_b != '\0')
+        return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%+g", b - a);
+    return text;
+}
+
 std::vector<Difference> differences(const RunResult &baseline, const RunResult &candidate)
 {
     std::vector<Difference> out;
@@ -307,16 +330,18 @@ int run_compare(const Scene &scene, const CompareOptions &options, Outputs &outp
                 candidate->refreshes);
     print_reach(said, *baseline, changes);
     if (!diffs.empty())
-        said("%-10s %-17s %-26s %-28s %12s %12s\n", "time", "cause", "record", "field", "reference",
-                    "candidate");
+        said("%-10s %-17s %-6s %4s %2s  %-26s %-30s %10s %10s %7s\n", "time", "cause", "mode", "G", "L", "record",
+             "field", "reference", "candidate", "change");
     int writes_differing = 0;
     const Difference *last = nullptr;
     for (const Difference &d : diffs) {
         if (!last || last->time_us != d.time_us || last->cause != d.cause || last->record != d.record)
             ++writes_differing;
         last = &d;
-        said("%-10s %-17s %-26s %-28s %12s %12s\n", format_time(d.time_us).c_str(), d.cause.c_str(),
-                    d.record.c_str(), d.field.c_str(), d.baseline.c_str(), d.candidate.c_str());
+        said("%-10s %-17s %-6s %4s %2s  %-26s %-30s %10s %10s %7s\n", format_time(d.time_us).c_str(), d.cause.c_str(),
+             d.mode.c_str(), d.mode == "-" ? "-" : std::to_string(d.gain).c_str(),
+             d.mode == "-" ? "-" : std::to_string(d.level).c_str(), d.record.c_str(), d.field.c_str(),
+             d.baseline.c_str(), d.candidate.c_str(), d.change().c_str());
     }
     print_field_summary(said, diffs);
     if (diffs.empty() && !changes.empty())

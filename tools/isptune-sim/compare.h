@@ -15,6 +15,11 @@ struct Difference {
     std::string cause;  // what made the write ("refresh", "night-entry", ...); "end" for the final state
     std::string record, field;
     std::string baseline, candidate;  // the values written by the reference build and the candidate
+    std::string mode = "-";           // the mode in force and G and L then ("-" for the final state)
+    int gain = 0, level = 0;
+
+    // candidate - reference where both are numbers, else "-".
+    std::string change() const;
 };
 
 std::vector<Difference> differences(const RunResult &baseline, const RunResult &candidate);

@@ -258,13 +258,14 @@ std::string compare_page(const RunResult &baseline, const RunResult &candidate, 
         body += "<p>Every SDK write (baseline, mode entries, refreshes, set_ operations) and the final state are the "
                 "same.</p>\n";
     } else {
-        body += "<table class=\"diffs\">\n<tr><th>time</th><th>cause</th><th>record</th><th>field</th>"
-                "<th>reference</th><th>candidate</th></tr>\n";
+        body += "<table class=\"diffs\">\n<tr><th>time</th><th>cause</th><th>mode</th><th>G</th><th>L</th><th>record</th>"
+                "<th>field</th><th>reference</th><th>candidate</th><th>change</th></tr>\n";
         for (const Difference &d : diffs)
-            body += "<tr><td>" + escaped(format_time(d.time_us)) + "</td><td>" +
-                    escaped(d.cause) + "</td><td>" + escaped(d.record) +
-                    "</td><td>" + escaped(d.field) + "</td><td>" + escaped(d.baseline) + "</td><td>" +
-                    escaped(d.candidate) + "</td></tr>\n";
+            body += "<tr><td>" + escaped(format_time(d.time_us)) + "</td><td>" + escaped(d.cause) + "</td><td>" +
+                    escaped(d.mode) + "</td><td>" + (d.mode == "-" ? "-" : std::to_string(d.gain)) + "</td><td>" +
+                    (d.mode == "-" ? "-" : std::to_string(d.level)) + "</td><td>" + escaped(d.record) + "</td><td>" +
+                    escaped(d.field) + "</td><td>" + escaped(d.baseline) + "</td><td>" + escaped(d.candidate) +
+                    "</td><td>" + escaped(d.change()) + "</td></tr>\n";
         body += "</table>\n";
     }
     // Only the timeline lines at the differing writes, from both builds:

@@ -229,8 +229,10 @@ void SceneRun::keep_writes(const Observed &o)
 {
     if (!options_.keep_writes)
         return;
+    const Gains g = current_gains();
     for (const SetCall &set : o.sets)
-        result_.writes.push_back({driver_.now_us(), set.cause, sim_sdk_record_name(set.rec), to_hex(set.contents)});
+        result_.writes.push_back({driver_.now_us(), set.cause, sim_sdk_record_name(set.rec), to_hex(set.contents),
+                                  mode_ == 1 ? "night" : "colour", g.gain, g.level});
 }
 
 void SceneRun::host_event(const Event &ev)

@@ -62,6 +62,8 @@ struct Write {
     std::string cause;
     std::string record;
     std::string contents;
+    std::string mode;  // the mode in force, and G and L of the exposure then
+    int gain = 0, level = 0;
 };
 
 // A host action drawn on the timeline with its words ("apply wdr", "mode night").
@@ -119,7 +121,7 @@ SIM_JSON_FIELDS(RefreshEntry, time_us, mode, gain, level, values, failures, writ
 SIM_JSON_FIELDS(Series, label, title, points)
 SIM_JSON_FIELDS(ModeSpan, from_us, mode)
 SIM_JSON_FIELDS(Mark, time_us, kind, text, count, what)
-SIM_JSON_FIELDS(Write, time_us, cause, record, contents)
+SIM_JSON_FIELDS(Write, time_us, cause, record, contents, mode, gain, level)
 SIM_JSON_FIELDS(HostAction, time_us, text)
 SIM_JSON_FIELDS(Pause, from_us, to_us)
 SIM_JSON_FIELDS(RunResult, scene, library, status, end_us, passes, refreshes, rate_changes,
