@@ -197,6 +197,7 @@ int main(int argc, char **argv)
             run_options.fields.clear();
         run_options.keep_log = page || (*run && !json_path.empty());
         run_options.keep_records = *run && page;
+        run_options.keep_library_output = *run && !library_log.empty();
     }
     if (*refresh) {
         refresh_options.night = mode == "night";

@@ -588,7 +588,8 @@ RunResult play_scene(Library &lib, const Scene &scene, const RunOptions &options
         run.result().status = kTrouble;
         return run.result();
     }
-    library_output = run.library_output();
+    if (options.keep_library_output)
+        library_output = run.library_output();
     return run.result();
 }
 

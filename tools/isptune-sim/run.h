@@ -25,6 +25,7 @@ struct RunOptions {
     // and the records each refresh wrote (the --html page).
     bool keep_log = false;
     bool keep_records = false;
+    bool keep_library_output = false;  // --library-output
     // The library in the machine's /tmp (the marker moved aside, one run at
     // a time) rather than a private one; why, for the run's header.
     bool machine_tmp = false;
