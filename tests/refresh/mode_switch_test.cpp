@@ -1,8 +1,12 @@
 // Switching between colour and night tuning while the tuning thread runs:
 // the pass after a mode entry runs the new mode's refresh, and puts the
 // curve of the gain in place.
+#include "control/state.h"
 #include "gamma_oracle.h"
 #include "refresh_world.h"
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -95,9 +99,24 @@ TEST_F(ModeSwitch, RefreshInsideTheEntryIsFollowedByOneThatRestoresTheCurve)
     run_passes(2);
     ASSERT_EQ(ISP_SetParamNight(), 0);
     run_passes(2);
-    sim_sdk_during("HI_MPI_ISP_GetSaturationAttr", [](void *) { EXPECT_EQ(vclock_step(1, 5000), 0); }, nullptr);
+    // The entry holds the record lock inside its saturation step, so the
+    // pass runs on a thread of its own. Once the pass has taken the entry's
+    // request, its refresh waits for that step and then runs between the
+    // entry's later steps.
+    static std::thread pass;
+    sim_sdk_during(
+        "HI_MPI_ISP_GetSaturationAttr",
+        [](void *) {
+            pass = std::thread([] { EXPECT_EQ(vclock_step(1, 5000), 0); });
+            const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (isp::load(ispParamReflashMark) != 0 && std::chrono::steady_clock::now() < give_up)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        nullptr);
     begin();
     ASSERT_EQ(ISP_SetParamDay(), 0);
+    ASSERT_TRUE(pass.joinable());
+    pass.join();
     run_passes(2);
     stop_thread();
     EXPECT_EQ(isptest::refreshes_done(output()), (std::vector<std::string>{"day", "day"}));
