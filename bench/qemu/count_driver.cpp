@@ -114,6 +114,7 @@ int main()
     ISP_SetParamDay();
     ISP_SetParamDayRefresh(bench::kLowGain, bench::kLowLevel);
     measure("colour-entry", 10, [](int) { ISP_SetParamDay(); });
+    ISP_SetParamDayRefresh(bench::kLowGain, bench::kLowLevel);  // the entry left no curve applied
     measure("colour-refresh", 50, [](int) { ISP_SetParamDayRefresh(bench::kLowGain, bench::kLowLevel); });
     measure("colour-refresh-gamma-switch", 50, [](int i) { alternate(ISP_SetParamDayRefresh, i); });
     measure_every_gain("colour-refresh-every-gain", ISP_SetParamDayRefresh);
@@ -121,6 +122,7 @@ int main()
     ISP_SetParamNight();
     ISP_SetParamNightRefresh(bench::kLowGain, bench::kLowLevel);
     measure("night-entry", 10, [](int) { ISP_SetParamNight(); });
+    ISP_SetParamNightRefresh(bench::kLowGain, bench::kLowLevel);  // the entry left no curve applied
     measure("night-refresh", 50, [](int) { ISP_SetParamNightRefresh(bench::kLowGain, bench::kLowLevel); });
     measure("night-refresh-gamma-switch", 50, [](int i) { alternate(ISP_SetParamNightRefresh, i); });
     measure_every_gain("night-refresh-every-gain", ISP_SetParamNightRefresh);
