@@ -49,6 +49,7 @@ int main()
     ISP_SetParamDay();
     ISP_SetParamDayRefresh(bench::kLowGain, bench::kLowLevel);
     measure("colour-entry", 10, [](int) { ISP_SetParamDay(); });
+    ISP_SetParamDayRefresh(bench::kLowGain, bench::kLowLevel);  // the entry left no curve applied
     measure("colour-refresh", 50, [](int) { ISP_SetParamDayRefresh(bench::kLowGain, bench::kLowLevel); });
     measure("colour-refresh-gamma-switch", 50, [](int i) {
         if (i % 2)
@@ -60,6 +61,7 @@ int main()
     ISP_SetParamNight();
     ISP_SetParamNightRefresh(bench::kLowGain, bench::kLowLevel);
     measure("night-entry", 10, [](int) { ISP_SetParamNight(); });
+    ISP_SetParamNightRefresh(bench::kLowGain, bench::kLowLevel);  // the entry left no curve applied
     measure("night-refresh", 50, [](int) { ISP_SetParamNightRefresh(bench::kLowGain, bench::kLowLevel); });
     measure("night-refresh-gamma-switch", 50, [](int i) {
         if (i % 2)

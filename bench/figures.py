@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The figures block of bench/README.md, from what bench/callgrind.sh measured.
 
-  figures.py OUT BUILD BUILD_TYPE ARMEL_BUILD...   print the block (Markdown)
+  figures.py OUT BUILD BUILD_TYPE ARMEL_BUILD...   print the block (Markdown); OUT holds the
+                                                   callgrind dumps and the armel counts
   figures.py --update README BLOCK                 put BLOCK between the README's markers
   figures.py --check README BLOCK                  fail when the README holds another block
 """
@@ -32,6 +33,25 @@ RATIO_TARGET = 20
 # not repeat from run to run and is left out.
 UNREPEATABLE_TOTALS = {'unchanged-pass'}
 SIZE_LIMIT = 65536
+# The shipped build's aim: 56 KiB, a page and more below the limit.
+SIZE_AIM = 57344
+
+# The counts on the camera's instruction set (bench/qemu): the shipped armel
+# build under qemu-arm with the insn_count plugin. Targets and floors are of
+# the library's own instructions per operation. A floor is an estimate of
+# what the operation cannot do without: the SDK calls with their arguments,
+# the settings read, and for a refresh one interpolation and store of each
+# field it sets (about 11 instructions per noise-reduction field).
+ARMEL_SCENARIOS = ['interpolate-integer', 'interpolate-literal', 'unchanged-pass', 'colour-refresh',
+                   'colour-refresh-every-gain', 'colour-refresh-gamma-switch', 'night-refresh',
+                   'night-refresh-every-gain', 'night-refresh-gamma-switch', 'colour-entry', 'night-entry']
+ARMEL_TARGETS = {
+    'unchanged-pass': (150, 100),
+    'colour-refresh': (4500, 1350),
+    'colour-refresh-every-gain': (4500, 1350),
+    'night-refresh': (4500, 1350),
+    'night-refresh-every-gain': (4500, 1350),
+}
 
 NATIVE_BUILD_NAMES = {
     'MinSizeRel': 'MinSizeRel (-Os)',
@@ -157,6 +177,80 @@ def over_limit(size):
         f'**missed** by {number(size - SIZE_LIMIT)} bytes'
 
 
+def armel_counts(out):
+    """Per scenario: operations, own and all instructions summed over its
+    measurements, and the measurement (tag, own) with the most own ones."""
+    names = {}
+    for line in open(os.path.join(out, 'qemu-names.txt')):
+        parts = line.split()
+        if len(parts) == 3 and parts[0] == 'scenario':
+            names[int(parts[1])] = parts[2]
+    rows = {}
+    for line in open(os.path.join(out, 'qemu-counts.txt')):
+        parts = line.split()
+        if parts == ['failed']:
+            sys.exit('figures.py: the instruction counter failed under qemu-arm (see its messages)')
+        ident, ops, tag, own, every = (int(p) for p in parts)
+        r = rows.setdefault(names[ident], {'count': 0, 'own': 0, 'all': 0, 'worst': (0, -1)})
+        r['count'] += ops
+        r['own'] += own
+        r['all'] += every
+        r['worst'] = max(r['worst'], (own, tag), key=lambda w: (w[0], -w[1]))
+    missing = [s for s in ARMEL_SCENARIOS + ['interpolate-none'] if s not in rows]
+    if missing:
+        sys.exit(f'figures.py: no armel count for {", ".join(missing)}')
+    return rows
+
+
+def armel_lines(out, x86):
+    rows = armel_counts(out)
+    qemu = subprocess.run(['qemu-arm', '--version'], capture_output=True, text=True).stdout.split('\n')[0]
+    cross = subprocess.run(['arm-linux-gnueabi-g++', '-dumpfullversion'], capture_output=True,
+                           text=True).stdout.strip()
+    lines = ['', f'armel (ARMv5TE, Thumb, soft-float), GCC {cross}, {qemu}; the shipped library',
+             '(MinSizeRel) under qemu-arm with the instruction-counting plugin `bench/qemu/insn_count.c`.',
+             'Instructions per operation, "own" of the library\'s executable segment, beside the x86',
+             'figure above:', '',
+             '| scenario | own, Thumb | own, x86 | target (Thumb) | floor (Thumb, estimate) |',
+             '|---|---:|---:|---|---:|']
+    bare = rows['interpolate-none']
+    per_eval = {}
+    for form in ('interpolate-integer', 'interpolate-literal'):
+        r = rows[form]
+        per_eval[form] = (r['all'] - bare['all']) / r['count']
+    for name in ARMEL_SCENARIOS:
+        r = rows[name]
+        x86_own = ''
+        target, floor = '', ''
+        if name.startswith('interpolate'):
+            own = number(per_eval[name], 1)
+            x86_own = number(x86[name]['form'], 1)
+            if name == 'interpolate-literal':
+                ratio = per_eval[name] / per_eval['interpolate-integer']
+                target = f'integer form {ratio:.0f}x fewer'
+        elif name.endswith('every-gain'):
+            own_worst, gain = r['worst']
+            own = f'{number(own_worst)} (worst, gain {gain}; mean {number(r["own"] / r["count"], 1)})'
+            measured = own_worst
+        else:
+            own = number(r['own'] / r['count'], 1)
+            measured = r['own'] / r['count']
+            if name in x86:
+                x86_own = number(x86[name]['own'], 1)
+        if name in ARMEL_TARGETS:
+            limit, floor_estimate = ARMEL_TARGETS[name]
+            floor = f'~{number(floor_estimate)}'
+            target = (f'<= {number(limit)}: **met** ({number(limit - measured)} to spare)' if measured <= limit
+                      else f'<= {number(limit)}: **missed** by {number(measured - limit)}')
+        lines.append(f'| {name} | {own} | {x86_own} | {target} | {floor} |')
+    lines += ['', 'The interpolation rows are what one evaluation of each form adds to a sweep whose form is an',
+              'empty function (all instructions, libgcc\'s and libm\'s included, over the same 280 439',
+              'evaluations). "every-gain" is the refresh at each integer total gain 1 to 2047 in turn, each',
+              'measured alone after a first call at that gain (so without a gamma upload): the worst gain and',
+              'the mean.']
+    return lines
+
+
 def block(out, build_dir, build_type, armel_builds):
     rows = instruction_rows(out)
     compiler = subprocess.run(['c++', '-dumpfullversion'], capture_output=True, text=True).stdout.strip()
@@ -175,7 +269,9 @@ def block(out, build_dir, build_type, armel_builds):
               'integer total gain 1 to 2047), per evaluation: "own" is what the called form costs (its `pow`',
               'calls included), "total" adds the sweep\'s loop and the call. The unchanged pass has no total:',
               'it is mostly the polling hand-over between the two threads in the virtual clock, which does not',
-              'repeat from run to run.', '',
+              'repeat from run to run.']
+    lines += armel_lines(out, rows)
+    lines += ['',
               'Stripped `libisptune.so` for armel (`arm-linux-gnueabi-strip`, then `arm-linux-gnueabi-size -A`),',
               'in bytes:', '',
               '| build | file | .text | .rodata | data (.data, .data.rel.ro, .got) | .bss | dynamic symbols | relocations |',
@@ -190,6 +286,9 @@ def block(out, build_dir, build_type, armel_builds):
     lines += ['', f'Target `< 64 KiB` ({number(SIZE_LIMIT)} bytes) stripped, {BUILD_NAMES[armel_builds[0]]}: '
               f'{over_limit(shipped["file"])}; '
               + '; '.join(f'{BUILD_NAMES.get(b, b)}: {over_limit(sizes[b]["file"])}' for b in armel_builds[1:]) + '.',
+              f'Aim `<= 56 KiB` ({number(SIZE_AIM)} bytes) for {BUILD_NAMES[armel_builds[0]]}: '
+              + (f'**met** ({number(SIZE_AIM - shipped["file"])} to spare).' if shipped['file'] <= SIZE_AIM
+                 else f'**missed** by {number(shipped["file"] - SIZE_AIM)} bytes.'),
               f'Code, read-only data and data of {BUILD_NAMES[armel_builds[0]]} come to {number(loaded)} bytes.',
               '', END]
     return '\n'.join(lines) + '\n'

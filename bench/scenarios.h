@@ -16,10 +16,11 @@
 namespace bench {
 
 // Integer total gains of the refreshes: 6 (level 2) keeps the low-gain
-// gamma curve, 32 (level 5) takes the high-gain one; alternating them makes
-// every refresh upload a curve.
+// gamma curve, 48 (level 5) takes the high-gain one; alternating them makes
+// every refresh upload a curve. Neither is a power of two, where the
+// interpolation would take the level's entry as it stands.
 inline constexpr int kLowGain = 6, kLowLevel = 2;
-inline constexpr int kHighGain = 32, kHighLevel = 5;
+inline constexpr int kHighGain = 48, kHighLevel = 5;
 
 // The tuning thread's start-up and its frame-rate adjustment remove the
 // fixed marker path /tmp/FramerateAdjust: the programs run with a /tmp of

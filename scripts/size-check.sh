@@ -2,16 +2,17 @@
 # Size of libisptune.so as the camera gets it: built for armel at -Os
 # (MinSizeRel), stripped. Prints the sections, then one line
 #
-#   size: stripped armel libisptune.so at -Os: N bytes (budget 65536)
+#   size: stripped armel libisptune.so at -Os: N bytes (budget 65536: met; aim 57344: met)
 #
-# and fails when N is above the budget.
+# and fails when N is above the budget; the aim (56 KiB) is reported only.
 #
 #   scripts/size-check.sh [LIBRARY]
 #
 # With LIBRARY (an armel MinSizeRel libisptune.so) that file is measured;
 # without, the library is built from scratch first.
 # Environment: ISPTUNE_SIZE_BUILD (build directory, default build-size/),
-# ISPTUNE_SIZE_BUDGET (bytes, default 65536).
+# ISPTUNE_SIZE_BUDGET (bytes, default 65536), ISPTUNE_SIZE_AIM (bytes,
+# default 57344).
 #
 # The file grows in whole 4 KiB pages: the linker aligns the end of the
 # RELRO region (relocated read-only data) to a page, padding the file in
@@ -25,6 +26,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/scripts/lib.sh"
 dir=${ISPTUNE_SIZE_BUILD:-$top/build-size}
 budget=${ISPTUNE_SIZE_BUDGET:-65536}
+aim=${ISPTUNE_SIZE_AIM:-57344}
 page=4096
 
 if [ $# -gt 1 ]; then
@@ -67,7 +69,10 @@ bytes=$(stat -c %s "$stripped")
 tail=$((bytes - (image + page - 1) / page * page))
 room=$(((budget - tail) / page * page - image))
 echo "image (code, read-only data and RELRO): $image bytes, $(((page - image % page) % page)) to the next page, $room before the budget"
-echo "size: stripped armel libisptune.so at -Os: $bytes bytes (budget $budget)"
+verdict() {
+    if [ "$bytes" -le "$1" ]; then echo "met, $(($1 - bytes)) to spare"; else echo "missed by $((bytes - $1))"; fi
+}
+echo "size: stripped armel libisptune.so at -Os: $bytes bytes (budget $budget: $(verdict "$budget"); aim $aim: $(verdict "$aim"))"
 if [ "$bytes" -gt "$budget" ]; then
     echo "size-check: $((bytes - budget)) bytes over the budget"
     exit 1

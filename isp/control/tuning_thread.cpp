@@ -44,13 +44,36 @@ struct PassReading {
     int ircut;
 };
 
+// The gain words of the last measured reading and what they came to: the
+// total gain and its step take software double-precision arithmetic on the
+// camera's CPU, and a pass mostly finds the gains as they were.
+struct GainFigures {
+    HI_U32 again = 0, dgain = 0, ispdgain = 0;
+    bool known = false;
+    float total = 0;
+    int step = 0;
+
+    bool same_words(const ISP_EXP_INFO_S &info) const
+    {
+        return known && info.u32AGain == again && info.u32DGain == dgain && info.u32ISPDGain == ispdgain;
+    }
+};
+GainFigures s_lastGainFigures;
+
 PassReading measure(ISP_EXP_INFO_S &info)
 {
     if (sdk::query_exposure(info) != HI_SUCCESS)
         std::puts("HI_MPI_ISP_QueryExposureInfo failed");
-    const float total = static_cast<float>(total_gain(info));
-    const int step = gain_step(total);
-    return {total, step, sys::ircut_value(step)};
+    GainFigures &last = s_lastGainFigures;
+    if (!last.same_words(info)) {
+        last.total = static_cast<float>(total_gain(info));
+        last.step = gain_step(last.total);
+        last.again = info.u32AGain;
+        last.dgain = info.u32DGain;
+        last.ispdgain = info.u32ISPDGain;
+        last.known = true;
+    }
+    return {last.total, last.step, sys::ircut_value(last.step)};
 }
 
 void start_up()

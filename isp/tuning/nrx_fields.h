@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "control/platform/sdk.h"
 #include "tuning/interpolate.h"
@@ -166,7 +167,37 @@ static_assert(kNrxFields[kNrxTemporal2Strength].role == NrxRole::kStrength3D);
     X(kNrxTail15) X(kNrxTail16) X(kNrxTail17) X(kNrxTail18) X(kNrxTail19) X(kNrxTail20)
 #define ISP_NRX_TABLE_ENTRY(name) name,
 
-// A mode's per-level tables in field order.
+// The element type of a field's tables: that of its storage unit.
+template <std::size_t I>
+using NrxEntry = std::conditional_t<kNrxFields[I].unit == 1, std::uint8_t, std::uint16_t>;
+
+// Four of the names below are also those of the field indexes above (the
+// tables are named after their fields); they are only ever named through
+// the enumeration or a set.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+
+// The tables' places in field order, by name.
+enum class NrxTableIndex : std::size_t {
+#define ISP_NRX_TABLE_INDEX(name) name,
+    ISP_NRX_TABLE_LIST(ISP_NRX_TABLE_INDEX)
+#undef ISP_NRX_TABLE_INDEX
+};
+
+// One mode's per-level tables in one object, a member per field in field
+// order named after its table. The refresh reaches every table at an offset
+// from the object (the same offsets in both modes), so that no list of
+// pointers needs relocating when the library is loaded.
+struct NrxTableSet {
+#define ISP_NRX_TABLE_MEMBER(name) NrxEntry<static_cast<std::size_t>(NrxTableIndex::name)> name[kGainLevels];
+    ISP_NRX_TABLE_LIST(ISP_NRX_TABLE_MEMBER)
+#undef ISP_NRX_TABLE_MEMBER
+};
+#pragma GCC diagnostic pop
+#define ISP_NRX_TABLE_OF_SET(name) kNrxTableSet.name,
+
+// A mode's per-level tables in field order, as a list (each entry a table of
+// kNrxTableSet), for the compile-time checks, the tools and the tests.
 using NrxTables = std::array<LevelTable, kNrxFieldCount>;
 
 // Every value of a mode's tables fits the bits of its field.
@@ -197,6 +228,26 @@ inline void nrx_store(VPSS_GRP_NRX_PARAM_S &record, const NrxPlace &f, std::uint
             word = static_cast<std::uint16_t>((word & ~mask) | ((value << f.bit) & mask));
             std::memcpy(unit, &word, sizeof word);
         }
+    }
+}
+
+// The same store for a field whose place is known at compile time, as the
+// refreshes have it: a byte or halfword access at a fixed offset, with the
+// merge with the unit's other bits only where the field leaves some.
+template <NrxPlace F>
+inline void nrx_store(VPSS_GRP_NRX_PARAM_S &record, std::uint32_t value)
+{
+    static_assert(F.offset % F.unit == 0, "a field's storage unit lies at a multiple of its size");
+    using Unit = std::conditional_t<F.unit == 1, std::uint8_t, std::uint16_t>;
+    constexpr std::uint32_t mask = nrx_mask(F);
+    constexpr bool whole_unit = mask == (F.unit == 1 ? 0xffu : 0xffffu);
+    // The units are the record's own 8- and 16-bit members.
+    auto *units = reinterpret_cast<Unit *>(reinterpret_cast<unsigned char *>(&record) + F.offset);
+    for (int k = 0; k < F.count; ++k) {
+        if constexpr (whole_unit)
+            units[k] = static_cast<Unit>(value);
+        else
+            units[k] = static_cast<Unit>((units[k] & ~mask) | ((value << F.bit) & mask));
     }
 }
 

@@ -1,6 +1,8 @@
 #include "tuning/refresh_steps.h"
 
+#include <cstddef>
 #include <cstdio>
+#include <utility>
 
 #include "control/state.h"
 
@@ -71,12 +73,58 @@ int run(std::span<const Step> steps, int gain, int level)
     return 0;
 }
 
-bool reduce_noise(const sdk::Op &op, const Reports &reports, const NrxTables &tables, const Pass &pass)
+// Where each noise-reduction table lies in a mode's table set, in field
+// order: offsets rather than pointers, the same for both modes.
+struct NrxTableSlot {
+    std::uint16_t offset;
+    bool wide;  // 16-bit entries
+};
+#define ISP_NRX_TABLE_SLOT(name) {offsetof(NrxTableSet, name), sizeof(NrxTableSet::name[0]) == 2},
+constexpr NrxTableSlot kNrxTableSlots[kNrxFieldCount] = {ISP_NRX_TABLE_LIST(ISP_NRX_TABLE_SLOT)};
+#undef ISP_NRX_TABLE_SLOT
+
+// The values of a gain in every table of a set, in field order.
+void interpolate_nrx_tables(const NrxTableSet &tables, const GainWeights &w,
+                            std::array<std::uint32_t, kNrxFieldCount> &values)
+{
+    const auto *set = reinterpret_cast<const unsigned char *>(&tables);
+    for (int i = 0; i < kNrxFieldCount; ++i) {
+        const NrxTableSlot slot = kNrxTableSlots[i];
+        if (slot.wide) {
+            const auto *entries = reinterpret_cast<const std::uint16_t *>(set + slot.offset) + w.index;
+            values[i] = w.blend(entries[0], entries[1]);
+        } else {
+            const unsigned char *entries = set + slot.offset + w.index;
+            values[i] = w.blend(entries[0], entries[1]);
+        }
+    }
+}
+
+// Field I from its value. The field's place is a constant here, so the
+// store is a plain access and only the strengths test the DNR mode.
+template <std::size_t I>
+void set_nrx_field(VPSS_GRP_NRX_PARAM_S &r, std::uint32_t value, std::uint8_t dnr_mode)
+{
+    constexpr NrxPlace place = kNrxFields[I];
+    if (writes_field(place.role, dnr_mode))
+        nrx_store<place>(r, value);
+}
+
+template <std::size_t... I>
+void set_nrx_fields(VPSS_GRP_NRX_PARAM_S &r, const std::array<std::uint32_t, kNrxFieldCount> &values,
+                    std::uint8_t dnr_mode, std::index_sequence<I...>)
+{
+    (set_nrx_field<I>(r, values[I], dnr_mode), ...);
+}
+
+bool reduce_noise(const sdk::Op &op, const Reports &reports, const NrxTableSet &tables, const Pass &pass)
 {
     return op.modify<sdk::NoiseReduction>(reports.get, reports.set, [&](VPSS_GRP_NRX_PARAM_S &r) {
-        for (int i = 0; i < kNrxFieldCount; ++i)
-            if (writes_field(kNrxPlaces[i].role, pass.dnr_mode))
-                nrx_store(r, kNrxPlaces[i], pass.at(tables[i]));
+        // Interpolated in one loop, stored field by field: the loop keeps
+        // the code small, the stores need each field's place as a constant.
+        std::array<std::uint32_t, kNrxFieldCount> values;
+        interpolate_nrx_tables(tables, pass.weights, values);
+        set_nrx_fields(r, values, pass.dnr_mode, std::make_index_sequence<kNrxFieldCount>{});
     });
 }
 

@@ -22,17 +22,19 @@ namespace isp::tuning::refresh {
 
 // What one refresh works from: the pass's integer total gain and gain
 // level, the settings record, and the DNR mode byte as sampled at the start
-// (the noise-reduction controls may change it while the refresh runs).
+// (the noise-reduction controls may change it while the refresh runs). The
+// interpolation weights of the gain are worked out once, for every table.
 struct Pass {
     int gain;
     int level;
     sys::SystemInfo settings;
     std::uint8_t dnr_mode;
+    GainWeights weights = gain_weights(gain, level);
 
     template <typename Table>
     std::uint32_t at(const Table &table) const
     {
-        return interpolate(table, gain, level);
+        return interpolate(table, weights);
     }
 };
 
@@ -52,7 +54,7 @@ struct Reports {
 // holds in manual: the 2D strengths stay as read unless the DNR mode leaves
 // 2D noise reduction automatic (0 or 2), the temporal strengths unless it
 // leaves 3D automatic (0 or 1).
-bool reduce_noise(const sdk::Op &op, const Reports &reports, const NrxTables &tables, const Pass &pass);
+bool reduce_noise(const sdk::Op &op, const Reports &reports, const NrxTableSet &tables, const Pass &pass);
 
 // DRC at a manual strength, unless WDR or strong-light inhibition owns it.
 bool compress_range(const sdk::Op &op, const Pass &pass, std::uint8_t strength);

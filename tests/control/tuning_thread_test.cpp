@@ -85,6 +85,31 @@ TEST_F(TuningThread, OnlyAGainStepChangeTriggersARefresh)
     EXPECT_EQ(refreshes(output()), 1);
 }
 
+// Each of the three gain words counts in the step on its own: a pass that
+// finds one word changed, the others as they were, measures anew.
+TEST_F(TuningThread, AGainStepChangeThroughAnyOneOfTheThreeGainWordsTriggersARefresh)
+{
+    struct Case {
+        const char *word;
+        unsigned again, dgain, ispdgain;
+    };
+    const Case cases[] = {
+        {"analogue", 4608, 1024, 1024},      // 4.5: step 3
+        {"digital", 1024, 4608, 1024},       // 4.5: step 3
+        {"ISP digital", 1024, 1024, 4608},   // 4.5: step 3
+    };
+    isptest::set_gains(1024);  // 1.0: step 0
+    start_and_settle();
+    for (const Case &c : cases) {
+        begin();
+        isptest::set_gains(c.again, c.dgain, c.ispdgain);
+        run_passes(2);
+        isptest::set_gains(1024);
+        run_passes(2);
+        EXPECT_EQ(refreshes(output()), 2) << c.word << " gain up to step 3 and back";
+    }
+}
+
 TEST_F(TuningThread, IrcutAndWatchedByteChangesTriggerARefresh)
 {
     start_and_settle();

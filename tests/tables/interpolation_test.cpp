@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -127,6 +128,21 @@ TEST(Interpolation, LevelsOutsideTheTableHoldTheNearestEnd)
         }
         EXPECT_EQ(s.evaluate(0, -1), s.values[0]) << s.name;
     }
+}
+
+// The host passes the gain and level to the refreshes as any ints: a gain
+// far outside a level's segment holds the segment's nearest end, down to
+// the most negative int and up to the largest.
+TEST(Interpolation, GainsAtTheEndsOfTheIntRangeHoldTheSegmentsEnds)
+{
+    constexpr std::uint16_t kTable[12] = {100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1100, 1200};
+    for (int level = 0; level <= 10; ++level) {
+        EXPECT_EQ(interpolate(kTable, INT_MIN, level), 100u * (level + 1)) << "level " << level;
+        EXPECT_EQ(interpolate(kTable, -1, level), 100u * (level + 1)) << "level " << level;
+        EXPECT_EQ(interpolate(kTable, INT_MAX, level), 100u * (level + 2)) << "level " << level;
+    }
+    EXPECT_EQ(interpolate(kTable, INT_MIN, INT_MIN), 100u);
+    EXPECT_EQ(interpolate(kTable, INT_MAX, INT_MAX), 1200u);
 }
 
 }  // namespace

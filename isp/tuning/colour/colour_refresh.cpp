@@ -52,7 +52,7 @@ bool compensate_exposure(const Pass &p)
                                      });
 }
 
-bool reduce_noise(const Pass &p) { return refresh::reduce_noise(kOp, kNoiseReports, kNrxTables, p); }
+bool reduce_noise(const Pass &p) { return refresh::reduce_noise(kOp, kNoiseReports, kNrxTableSet, p); }
 
 bool compress_range(const Pass &p)
 {

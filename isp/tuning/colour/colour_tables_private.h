@@ -20,7 +20,9 @@ namespace isp::colour {
 #pragma GCC visibility push(hidden)
 
 // VPSS noise reduction (version 2 record): one per-level table per field the
-// colour refresh sets, in the order of tuning::kNrxFields.
+// colour refresh sets, in the order of tuning::kNrxFields, and the same
+// tables as a list.
+extern const tuning::NrxTableSet kNrxTableSet;
 extern const tuning::NrxTables kNrxTables;
 
 // Black level per Bayer channel (record order), at low and at high gain.

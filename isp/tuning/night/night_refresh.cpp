@@ -2,6 +2,8 @@
 // while night (IR) tuning is on, from the night tables.
 #include "control/state.h"
 #include "isptune_tables.h"
+#include "tuning/colour/colour_tables_private.h"
+#include "tuning/night/night_curves.h"
 #include "tuning/night/night_refresh.h"
 #include "tuning/night/night_tables_private.h"
 #include "tuning/refresh_steps.h"
@@ -38,7 +40,15 @@ constexpr int kNightCurveMaxGain = 11;
 constexpr int kHighBlackLevelAbove = 60;
 constexpr int kLowBlackLevelUpTo = 54;
 
-bool reduce_noise(const Pass &p) { return refresh::reduce_noise(kOp, kNoiseReports, kNrxTables, p); }
+// The night high-gain curve is a table of its own, but while it holds the
+// colour high-gain curve's values the refresh uploads the colour table: the
+// library then stores the 257 points once (the night copy, unreferenced, is
+// left out of the link). A night curve of its own values is uploaded as it is.
+constexpr bool kHighGainCurveIsColours = curves::high_gain_gamma() == colour::curves::high_gain_gamma();
+constexpr const std::array<std::int32_t, 257> &kHighGainPoints =
+    kHighGainCurveIsColours ? colour::kHighGainGamma : kHighGainGamma;
+
+bool reduce_noise(const Pass &p) { return refresh::reduce_noise(kOp, kNoiseReports, kNrxTableSet, p); }
 
 bool compress_range(const Pass &p)
 {
@@ -51,7 +61,7 @@ bool apply_gamma(const Pass &p)
         return true;
     if (p.gain <= kNightCurveMaxGain)
         return refresh::apply_gamma(kOp, s32NightGammaCurve, kNightCurve, g_gamma_table_night);
-    return refresh::apply_gamma(kOp, s32NightGammaCurve, kHighGainCurve, kHighGainGamma);
+    return refresh::apply_gamma(kOp, s32NightGammaCurve, kHighGainCurve, kHighGainPoints);
 }
 
 bool defog(const Pass &p) { return refresh::defog(kOp, p, static_cast<std::uint8_t>(p.at(gNightDefog))); }

@@ -6,80 +6,79 @@
 #include "tuning/night/night_curves.h"
 
 namespace isp::night {
-namespace {
 
 // IR pictures are monochrome and noisier, so the spatial and temporal
-// filters work harder than in colour mode. Reached through kNrxTables only.
-constexpr std::uint8_t kNrxHeadLevel[tuning::kGainLevels] = {64, 64, 64, 64, 64, 64, 64, 64, 64, 46, 46, 46};
-constexpr std::uint8_t kNrxGroup1FlagA[tuning::kGainLevels] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-constexpr std::uint8_t kNrxGroup1FlagB[tuning::kGainLevels] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-constexpr std::uint8_t kNrxGroup1Mode[tuning::kGainLevels] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-constexpr std::uint8_t kNrxGroup1Level[tuning::kGainLevels] = {31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31};
-constexpr std::uint16_t kNrxGroup1Threshold1[tuning::kGainLevels] = {248, 248, 248, 248, 248, 248, 248, 248, 248, 248, 248, 248};
-constexpr std::uint16_t kNrxGroup1Threshold2[tuning::kGainLevels] = {495, 495, 495, 495, 495, 495, 495, 495, 495, 495, 495, 495};
-constexpr std::uint16_t kNrxGroup1Threshold3[tuning::kGainLevels] = {990, 990, 990, 990, 990, 990, 990, 990, 990, 990, 990, 990};
-constexpr std::uint16_t kNrxGroup1StrengthsA[tuning::kGainLevels] = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
-constexpr std::uint16_t kNrxGroup1StrengthsB[tuning::kGainLevels] = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
-constexpr std::uint8_t kNrxGroup2FlagA[tuning::kGainLevels] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-constexpr std::uint8_t kNrxGroup2FlagB[tuning::kGainLevels] = {0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0};
-constexpr std::uint8_t kNrxGroup2Mode[tuning::kGainLevels] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-constexpr std::uint8_t kNrxGroup2Level[tuning::kGainLevels] = {16, 16, 16, 16, 24, 24, 24, 24, 31, 31, 31, 31};
-constexpr std::uint16_t kNrxGroup2Threshold1[tuning::kGainLevels] = {128, 128, 256, 256, 495, 495, 495, 495, 495, 495, 495, 495};
-constexpr std::uint16_t kNrxGroup2Threshold2[tuning::kGainLevels] = {256, 256, 512, 512, 990, 990, 990, 990, 990, 990, 990, 990};
-constexpr std::uint16_t kNrxGroup2Threshold3[tuning::kGainLevels] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-constexpr std::uint16_t kNrxGroup2StrengthsA[tuning::kGainLevels] = {150, 150, 160, 140, 150, 150, 150, 150, 150, 100, 100, 100};
-constexpr std::uint16_t kNrxGroup2StrengthsB[tuning::kGainLevels] = {150, 150, 160, 140, 150, 150, 150, 150, 150, 100, 100, 100};
-constexpr std::uint8_t kNrxGroup3FlagA[tuning::kGainLevels] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-constexpr std::uint8_t kNrxGroup3FlagB[tuning::kGainLevels] = {0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0};
-constexpr std::uint8_t kNrxGroup3Mode[tuning::kGainLevels] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-constexpr std::uint8_t kNrxGroup3Level[tuning::kGainLevels] = {16, 16, 16, 16, 24, 24, 24, 24, 31, 31, 31, 31};
-constexpr std::uint16_t kNrxGroup3Threshold1[tuning::kGainLevels] = {248, 248, 248, 248, 248, 248, 248, 248, 248, 248, 248, 248};
-constexpr std::uint16_t kNrxGroup3Threshold2[tuning::kGainLevels] = {495, 495, 495, 495, 495, 495, 495, 495, 495, 495, 495, 495};
-constexpr std::uint16_t kNrxGroup3Threshold3[tuning::kGainLevels] = {990, 990, 990, 990, 990, 990, 990, 990, 990, 990, 990, 990};
-constexpr std::uint16_t kNrxGroup3StrengthsA[tuning::kGainLevels] = {100, 100, 110, 110, 100, 100, 100, 180, 50, 50, 50, 50};
-constexpr std::uint16_t kNrxGroup3StrengthsB[tuning::kGainLevels] = {100, 100, 110, 110, 100, 100, 100, 180, 50, 50, 50, 50};
-constexpr std::uint8_t kNrxGroup4FlagA[tuning::kGainLevels] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-constexpr std::uint8_t kNrxGroup4FlagB[tuning::kGainLevels] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-constexpr std::uint8_t kNrxGroup4Mode[tuning::kGainLevels] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-constexpr std::uint8_t kNrxGroup4Level[tuning::kGainLevels] = {16, 16, 16, 16, 24, 24, 24, 24, 12, 12, 12, 12};
-constexpr std::uint16_t kNrxGroup4Threshold1[tuning::kGainLevels] = {248, 248, 248, 248, 248, 248, 248, 248, 248, 248, 248, 248};
-constexpr std::uint16_t kNrxGroup4Threshold2[tuning::kGainLevels] = {495, 495, 495, 495, 495, 495, 495, 495, 495, 495, 495, 495};
-constexpr std::uint16_t kNrxGroup4Threshold3[tuning::kGainLevels] = {990, 990, 990, 990, 990, 990, 990, 990, 990, 990, 990, 990};
-constexpr std::uint16_t kNrxGroup4StrengthsA[tuning::kGainLevels] = {20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20};
-constexpr std::uint16_t kNrxGroup4StrengthsB[tuning::kGainLevels] = {20, 40, 40, 60, 60, 70, 50, 50, 80, 80, 80, 80};
-constexpr std::uint16_t kNrxTemporal1Strength[tuning::kGainLevels] = {150, 160, 180, 220, 260, 300, 300, 300, 400, 400, 400, 400};
-constexpr std::uint16_t kNrxTemporal1ParameterP[tuning::kGainLevels] = {2, 2, 2, 2, 4, 4, 5, 5, 2, 2, 2, 2};
-constexpr std::uint16_t kNrxTemporal1ParameterQ[tuning::kGainLevels] = {2, 2, 2, 2, 2, 3, 3, 3, 2, 2, 2, 2};
-constexpr std::uint8_t kNrxTemporal1ParameterR[tuning::kGainLevels] = {2, 2, 2, 2, 3, 3, 4, 4, 2, 2, 2, 2};
-constexpr std::uint16_t kNrxTemporal2Strength[tuning::kGainLevels] = {150, 160, 180, 200, 200, 200, 200, 300, 300, 300, 300, 300};
-constexpr std::uint16_t kNrxTemporal2ParameterP[tuning::kGainLevels] = {2, 2, 2, 2, 4, 4, 5, 5, 2, 2, 2, 2};
-constexpr std::uint16_t kNrxTemporal2ParameterQ[tuning::kGainLevels] = {2, 2, 2, 2, 2, 3, 3, 3, 2, 2, 2, 2};
-constexpr std::uint8_t kNrxTemporal2ParameterR[tuning::kGainLevels] = {2, 2, 2, 2, 3, 3, 4, 4, 2, 2, 2, 2};
-constexpr std::uint16_t kNrxTail1[tuning::kGainLevels] = {31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31};
-constexpr std::uint8_t kNrxTail2[tuning::kGainLevels] = {9, 10, 11, 11, 11, 11, 11, 11, 9, 9, 9, 9};
-constexpr std::uint8_t kNrxTail3[tuning::kGainLevels] = {3, 3, 3, 3, 3, 3, 2, 2, 3, 3, 3, 3};
-constexpr std::uint16_t kNrxTail4[tuning::kGainLevels] = {45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45};
-constexpr std::uint16_t kNrxTail5[tuning::kGainLevels] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-constexpr std::uint16_t kNrxTail6[tuning::kGainLevels] = {16, 16, 16, 16, 22, 22, 22, 22, 12, 12, 12, 12};
-constexpr std::uint16_t kNrxTail7[tuning::kGainLevels] = {31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31};
-constexpr std::uint16_t kNrxTail8[tuning::kGainLevels] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-constexpr std::uint8_t kNrxTail9[tuning::kGainLevels] = {9, 9, 10, 10, 10, 10, 10, 10, 9, 9, 9, 9};
-constexpr std::uint8_t kNrxTail10[tuning::kGainLevels] = {2, 2, 2, 2, 4, 3, 3, 3, 2, 2, 2, 2};
-constexpr std::uint16_t kNrxTail11[tuning::kGainLevels] = {45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45};
-constexpr std::uint16_t kNrxTail12[tuning::kGainLevels] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-constexpr std::uint16_t kNrxTail13[tuning::kGainLevels] = {16, 16, 16, 16, 22, 22, 22, 22, 31, 31, 31, 31};
-constexpr std::uint16_t kNrxTail14[tuning::kGainLevels] = {31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31};
-constexpr std::uint16_t kNrxTail15[tuning::kGainLevels] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-constexpr std::uint8_t kNrxTail16[tuning::kGainLevels] = {17, 17, 17, 17, 32, 196, 255, 255, 255, 255, 255, 255};
-constexpr std::uint8_t kNrxTail17[tuning::kGainLevels] = {1, 1, 1, 1, 4, 20, 26, 28, 28, 28, 28, 28};
-constexpr std::uint8_t kNrxTail18[tuning::kGainLevels] = {17, 17, 17, 17, 17, 128, 128, 255, 255, 255, 255, 255};
-constexpr std::uint8_t kNrxTail19[tuning::kGainLevels] = {1, 1, 1, 1, 4, 28, 28, 28, 28, 28, 28, 28};
-constexpr std::uint8_t kNrxTail20[tuning::kGainLevels] = {2, 4, 6, 6, 8, 8, 8, 8, 8, 16, 16, 16};
-
-}  // namespace
+// filters work harder than in colour mode.
+constexpr tuning::NrxTableSet kNrxTableSet = {
+    .kNrxHeadLevel = {64, 64, 64, 64, 64, 64, 64, 64, 64, 46, 46, 46},
+    .kNrxGroup1FlagA = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    .kNrxGroup1FlagB = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    .kNrxGroup1Mode = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+    .kNrxGroup1Level = {31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31},
+    .kNrxGroup1Threshold1 = {248, 248, 248, 248, 248, 248, 248, 248, 248, 248, 248, 248},
+    .kNrxGroup1Threshold2 = {495, 495, 495, 495, 495, 495, 495, 495, 495, 495, 495, 495},
+    .kNrxGroup1Threshold3 = {990, 990, 990, 990, 990, 990, 990, 990, 990, 990, 990, 990},
+    .kNrxGroup1StrengthsA = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10},
+    .kNrxGroup1StrengthsB = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10},
+    .kNrxGroup2FlagA = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    .kNrxGroup2FlagB = {0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0},
+    .kNrxGroup2Mode = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+    .kNrxGroup2Level = {16, 16, 16, 16, 24, 24, 24, 24, 31, 31, 31, 31},
+    .kNrxGroup2Threshold1 = {128, 128, 256, 256, 495, 495, 495, 495, 495, 495, 495, 495},
+    .kNrxGroup2Threshold2 = {256, 256, 512, 512, 990, 990, 990, 990, 990, 990, 990, 990},
+    .kNrxGroup2Threshold3 = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    .kNrxGroup2StrengthsA = {150, 150, 160, 140, 150, 150, 150, 150, 150, 100, 100, 100},
+    .kNrxGroup2StrengthsB = {150, 150, 160, 140, 150, 150, 150, 150, 150, 100, 100, 100},
+    .kNrxGroup3FlagA = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    .kNrxGroup3FlagB = {0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0},
+    .kNrxGroup3Mode = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+    .kNrxGroup3Level = {16, 16, 16, 16, 24, 24, 24, 24, 31, 31, 31, 31},
+    .kNrxGroup3Threshold1 = {248, 248, 248, 248, 248, 248, 248, 248, 248, 248, 248, 248},
+    .kNrxGroup3Threshold2 = {495, 495, 495, 495, 495, 495, 495, 495, 495, 495, 495, 495},
+    .kNrxGroup3Threshold3 = {990, 990, 990, 990, 990, 990, 990, 990, 990, 990, 990, 990},
+    .kNrxGroup3StrengthsA = {100, 100, 110, 110, 100, 100, 100, 180, 50, 50, 50, 50},
+    .kNrxGroup3StrengthsB = {100, 100, 110, 110, 100, 100, 100, 180, 50, 50, 50, 50},
+    .kNrxGroup4FlagA = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    .kNrxGroup4FlagB = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    .kNrxGroup4Mode = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+    .kNrxGroup4Level = {16, 16, 16, 16, 24, 24, 24, 24, 12, 12, 12, 12},
+    .kNrxGroup4Threshold1 = {248, 248, 248, 248, 248, 248, 248, 248, 248, 248, 248, 248},
+    .kNrxGroup4Threshold2 = {495, 495, 495, 495, 495, 495, 495, 495, 495, 495, 495, 495},
+    .kNrxGroup4Threshold3 = {990, 990, 990, 990, 990, 990, 990, 990, 990, 990, 990, 990},
+    .kNrxGroup4StrengthsA = {20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20},
+    .kNrxGroup4StrengthsB = {20, 40, 40, 60, 60, 70, 50, 50, 80, 80, 80, 80},
+    .kNrxTemporal1Strength = {150, 160, 180, 220, 260, 300, 300, 300, 400, 400, 400, 400},
+    .kNrxTemporal1ParameterP = {2, 2, 2, 2, 4, 4, 5, 5, 2, 2, 2, 2},
+    .kNrxTemporal1ParameterQ = {2, 2, 2, 2, 2, 3, 3, 3, 2, 2, 2, 2},
+    .kNrxTemporal1ParameterR = {2, 2, 2, 2, 3, 3, 4, 4, 2, 2, 2, 2},
+    .kNrxTemporal2Strength = {150, 160, 180, 200, 200, 200, 200, 300, 300, 300, 300, 300},
+    .kNrxTemporal2ParameterP = {2, 2, 2, 2, 4, 4, 5, 5, 2, 2, 2, 2},
+    .kNrxTemporal2ParameterQ = {2, 2, 2, 2, 2, 3, 3, 3, 2, 2, 2, 2},
+    .kNrxTemporal2ParameterR = {2, 2, 2, 2, 3, 3, 4, 4, 2, 2, 2, 2},
+    .kNrxTail1 = {31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31},
+    .kNrxTail2 = {9, 10, 11, 11, 11, 11, 11, 11, 9, 9, 9, 9},
+    .kNrxTail3 = {3, 3, 3, 3, 3, 3, 2, 2, 3, 3, 3, 3},
+    .kNrxTail4 = {45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45},
+    .kNrxTail5 = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    .kNrxTail6 = {16, 16, 16, 16, 22, 22, 22, 22, 12, 12, 12, 12},
+    .kNrxTail7 = {31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31},
+    .kNrxTail8 = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    .kNrxTail9 = {9, 9, 10, 10, 10, 10, 10, 10, 9, 9, 9, 9},
+    .kNrxTail10 = {2, 2, 2, 2, 4, 3, 3, 3, 2, 2, 2, 2},
+    .kNrxTail11 = {45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45},
+    .kNrxTail12 = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    .kNrxTail13 = {16, 16, 16, 16, 22, 22, 22, 22, 31, 31, 31, 31},
+    .kNrxTail14 = {31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31},
+    .kNrxTail15 = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    .kNrxTail16 = {17, 17, 17, 17, 32, 196, 255, 255, 255, 255, 255, 255},
+    .kNrxTail17 = {1, 1, 1, 1, 4, 20, 26, 28, 28, 28, 28, 28},
+    .kNrxTail18 = {17, 17, 17, 17, 17, 128, 128, 255, 255, 255, 255, 255},
+    .kNrxTail19 = {1, 1, 1, 1, 4, 28, 28, 28, 28, 28, 28, 28},
+    .kNrxTail20 = {2, 4, 6, 6, 8, 8, 8, 8, 8, 16, 16, 16},
+};
 
 constexpr tuning::NrxTables kNrxTables = {{
-    ISP_NRX_TABLE_LIST(ISP_NRX_TABLE_ENTRY)
+    ISP_NRX_TABLE_LIST(ISP_NRX_TABLE_OF_SET)
 }};
 
 // Each table lines up with its field and every value fits the field's bits.

@@ -19,7 +19,9 @@ namespace isp::night {
 #pragma GCC visibility push(hidden)
 
 // VPSS noise reduction (version 2 record): one per-level table per field the
-// night refresh sets, in the order of tuning::kNrxFields.
+// night refresh sets, in the order of tuning::kNrxFields, and the same
+// tables as a list.
+extern const tuning::NrxTableSet kNrxTableSet;
 extern const tuning::NrxTables kNrxTables;
 
 // Black level per Bayer channel (record order): the refresh uses
