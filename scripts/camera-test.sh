@@ -189,10 +189,12 @@ camera_target() {
     cmake --install "$build" --prefix "$prefix"
     check_camera_install "$prefix"
     local cc=${tool_prefix}gcc host=$work/example-host
+    # The host reads SYSTEM_INFO_T itself: the system library comes from
+    # isptune.pc's private libraries, as the README shows.
     # shellcheck disable=SC2046
     "$cc" -std=c99 -pedantic -Wall -Wextra -Werror -o "$host" "$top/examples/host/host.c" \
-        $(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags --libs isptune) \
-        -I"$sdk/sysapi/include" "$sdk/sysapi/lib/libsysapi_cam.so"
+        $(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags --libs --static isptune) \
+        -I"$sdk/sysapi/include"
     LD_LIBRARY_PATH=$prefix/lib:$sdk/mpp/lib:$sdk/sysapi/lib in_private_tmp "${run[@]}" "$host" ||
         fail "the example host failed ($target)"
     echo "camera-test: $target passed"
