@@ -7,6 +7,8 @@
 #   tsan        the same suites, with the host-thread stress, under ThreadSanitizer
 #   armel       the suites built for 32-bit ARMv5TE soft-float, run under qemu-arm;
 #               the library's and boardprobe's imports checked against cmake/imports.allow
+#   armel-board the shipped armel boardprobe under qemu-arm (an ARMv5TE core) on the
+#               fake board, byte for byte against the native program
 #   camera      the substitutes as a camera SDK tree, camera-platform builds against it
 #               (native and armel): needs, imports, suite, example host, wrong configurations
 #   fuzz        the boardprobe file fuzzer: saved inputs replayed, then a bounded run
@@ -34,7 +36,7 @@ logs=$out/logs
 jobs=$(nproc)
 fuzz_seconds=${ISPTUNE_FUZZ_SECONDS:-60}
 stack_limit=${ISPTUNE_STACK_LIMIT:-8192}
-all_stages=(native marker asan-ubsan tsan armel camera fuzz install stack size browser)
+all_stages=(native marker asan-ubsan tsan armel armel-board camera fuzz install stack size browser)
 stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=("${all_stages[@]}")
 
@@ -131,6 +133,10 @@ stage_armel() {
             "$out/armel/isp/libisptune.so" "$out/armel/DeviceIdentify/boardprobe"
 }
 
+stage_armel-board() {
+    "$top/tests/boardprobe/board_on_cpu.sh" "$out/armel-board"
+}
+
 stage_camera() {
     ISPTUNE_CAMERA_TEST_DIR="$out/camera" "$top/scripts/camera-test.sh"
 }
@@ -180,7 +186,7 @@ for stage in "${stages[@]}"; do
     fi
     took=$(($(date +%s) - start))
     # The closing lines of the stage's test runner, when it has one.
-    detail=$(grep -E '^[0-9]+% tests passed|^run_fuzz.sh: no crash|^install-test: |^stack-report: |^camera-test: PASS|^marker: |^size: |^browser_check: [0-9]' "$log" | tail -n 1)
+    detail=$(grep -E '^[0-9]+% tests passed|^run_fuzz.sh: no crash|^install-test: |^stack-report: |^camera-test: PASS|^marker: |^size: |^browser_check: [0-9]|^armel boardprobe: ' "$log" | tail -n 1)
     line=$(printf '%-11s %s %5ds  %s' "$stage" "$verdict" "$took" "$detail")
     summary+=("$line")
     echo "$line"

@@ -1,6 +1,7 @@
-// The substitute SDK's records, field by field under the header's names:
-// one field table per record type, turned into JSON for the state dumps and
-// into dotted paths ("ISP_DRC_ATTR_S.stManual.u8Strength") for plots.
+// The substitute SDK's records, field by field under the header's names
+// (the description shared with isptune-dump, tools/records/record_fields.h),
+// turned into JSON for the state dumps and into dotted paths
+// ("ISP_DRC_ATTR_S.stManual.u8Strength") for plots.
 #pragma once
 
 #include <nlohmann/json.hpp>
