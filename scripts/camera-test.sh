@@ -78,9 +78,11 @@ needs_exactly() {
 # operation type, the noise-reduction version and every other selector the
 # library writes become C enums (of the same size as the words they
 # replace), the selector fields declared as plain words get enum types of
-# their own. Written from the substitute's header: SRC to DST.
+# their own. With "long", the 32-bit integer typedefs become long and
+# unsigned long, as some SDKs declare them (the same range on a 32-bit
+# target only). Written from the substitute's header: SRC to DST [long].
 enum_typed_header() {
-    python3 - "$1" "$2" <<'EOF'
+    python3 - "$1" "$2" "${3:-}" <<'EOF'
 import re, sys
 src = open(sys.argv[1]).read()
 
@@ -105,16 +107,21 @@ for field, enum in fields.items():
     sub(rf'^(\s+)HI_U32 {field};', rf'\1{enum} {field};')
     declarations += f'typedef enum {{ {enum}_MIN = 0, {enum}_BUTT = 16 }} {enum};\n'
 sub(r'^(/\* -+ ISP --- \*/)', declarations.replace('\\', '\\\\') + r'\n\1')
+if sys.argv[3] == 'long':
+    sub(r'^typedef int32_t HI_S32;', 'typedef long HI_S32;')
+    sub(r'^typedef uint32_t HI_U32;', 'typedef unsigned long HI_U32;')
 open(sys.argv[2], 'w').write(src)
 EOF
 }
 
-# enum_typed_tree TREE: TREE's media SDK header in the enum-typed form.
+# enum_typed_tree TREE TARGET: TREE's media SDK header in the enum-typed
+# form (for armel with long 32-bit typedefs too).
 enum_typed_tree() {
-    local header=$1/mpp/include/media_sdk.h
-    enum_typed_header "$top/platform/mediasdk/include/media_sdk.h" "$header" || fail "no enum-typed header in $1"
+    local header=$1/mpp/include/media_sdk.h integers=
+    [ "$2" = armel ] && integers=long
+    enum_typed_header "$top/platform/mediasdk/include/media_sdk.h" "$header" "$integers" || fail "no enum-typed header in $1"
     grep -q '^typedef enum { HI_FALSE = 0, HI_TRUE = 1 } HI_BOOL;' "$header" || fail "$header: HI_BOOL is no enum"
-    echo "camera-test: $header declares the boolean and the selectors as C enums"
+    echo "camera-test: $header declares the boolean and the selectors as C enums${integers:+, the 32-bit integers as long}"
 }
 
 # The installed files, and an isptune.pc that names the camera's libraries
@@ -172,7 +179,7 @@ camera_target() {
     local options
     mkdir -p "$work"
     make_sdk_tree "$sdk" "$work/sdk-build" "${toolchain[@]}"
-    enum_typed_tree "$sdk"
+    enum_typed_tree "$sdk" "$target"
     mapfile -t options < <(camera_platform_options "$sdk")
 
     rm -rf "$build"
