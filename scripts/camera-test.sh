@@ -11,6 +11,8 @@
 #  - no source folder of platform/ on any compile or link line;
 #  - libisptune.so NEEDs exactly the two camera libraries and the C library;
 #  - the imports of libisptune.so and boardprobe are on cmake/imports.allow;
+#  - isptune-dump for armel, run under qemu-arm against a prepared state,
+#    dumps it, and the desk's check agrees;
 #  - the suite runs against the camera libraries (natively, and under
 #    qemu-arm for armel); the install has the firmware's files and an
 #    isptune.pc that names the camera's libraries, through which the
@@ -49,6 +51,8 @@ fail() {
 # The two suite cases that name the substitutes' own file names (the needs
 # check, which this script makes exactly, and the heap probe's owner test).
 substitute_named_cases='^(TargetLibrary\.NeedsOnlyTheCLibraryAndThePlatform|NoHeap\.ProbeSeesTheProgramsAllocationsAndTellsTheirOwners)$'
+# ISPTUNE_SKIP_CASES: more cases to leave out (the test command's real-clock case).
+[ -n "${ISPTUNE_SKIP_CASES:-}" ] && substitute_named_cases="$substitute_named_cases|$ISPTUNE_SKIP_CASES"
 
 # Compile and link lines of a build must not reach into platform/.
 check_no_platform_paths() {
@@ -307,6 +311,50 @@ readme_build() {
     echo "camera-test: the README's camera build, pasted top-down, gives a stripped library of $size bytes that needs only the named libraries"
 }
 
+# isptune-dump of the armel build, against its SDK tree, run under qemu-arm
+# against a prepared substitute state: the fixture tests/dump/prepared_state.c
+# (built here for armel against the tree and the camera build's library)
+# runs the night mode entry and the refresh at G=12 and makes the gamma read
+# fail. The document must hold what the library wrote and the failed read
+# with its code, and, checked on the desk where a native build is at hand,
+# every record but that one must match.
+field_dump() {
+    local build=$dir/armel/build sdk=$dir/armel/sdk work=$dir/field-dump
+    local tool=$dir/armel/build/tools/isptune-dump/isptune-dump sim=$dir/native/build/tools/isptune-sim/isptune-sim
+    local status=0
+    rm -rf "$work" && mkdir -p "$work"
+    check_needed arm-linux-gnueabi-readelf "$tool"
+    "$top/scripts/check-imports.sh" --nm arm-linux-gnueabi-nm "$tool"
+    arm-linux-gnueabi-gcc -std=c99 -Wall -Werror -shared -fPIC -o "$work/libprepared_state.so" \
+        "$top/tests/dump/prepared_state.c" -I"$top/isp/controls/include" -I"$sdk/testkit/include" \
+        -I"$sdk/mpp/include" -I"$sdk/sysapi/include" "$build/isp/libisptune.so" \
+        "$sdk/mpp/lib/libmpi_cam.so" "$sdk/sysapi/lib/libsysapi_cam.so"
+    in_private_tmp qemu-arm -L /usr/arm-linux-gnueabi \
+        -E LD_LIBRARY_PATH="$build/isp:$sdk/mpp/lib:$sdk/sysapi/lib" -E LD_PRELOAD="$work/libprepared_state.so" \
+        -E ISPTUNE_STATE_MODE=night -E ISPTUNE_STATE_GAIN=12 -E ISPTUNE_STATE_FAIL=HI_MPI_ISP_GetGammaAttr \
+        "$tool" --out "$work/isp.json" || status=$?
+    [ "$status" -eq 1 ] || fail "isptune-dump under qemu-arm exited $status, not 1 for its one failed read"
+    python3 - "$work/isp.json" <<'PY' || fail "the armel dump does not hold the prepared state"
+import json, sys
+d = json.load(open(sys.argv[1]))
+r = d["records"]
+assert d["format"] == 1 and d["tool"] == "isptune-dump", d
+assert len(r) == 23, sorted(r)
+assert r["ISP_GAMMA_ATTR_S"] == {"failed": "HI_MPI_ISP_GetGammaAttr", "code": "0xa01c8003"}, r["ISP_GAMMA_ATTR_S"]
+assert r["ISP_EXP_INFO_S"]["u32AGain"] == 12 * 1024
+assert r["ISP_DRC_ATTR_S"]["stManual"]["u8Strength"] == 26  # night refresh at G=12
+assert r["ISP_SHADING_ATTR_S"]["u16MeshStr"] == 512
+assert d["ircut"]["value"] == 1 and d["gain"]["level"] == 3
+PY
+    if [ -x "$sim" ]; then
+        status=0
+        in_private_tmp "$sim" check "$work/isp.json" >"$work/check.txt" || status=$?
+        [ "$status" -eq 1 ] && grep -qx '# different: 0 fields differ, 1 not judged, 22 records judged' "$work/check.txt" ||
+            { cat "$work/check.txt"; fail "the desk check of the armel dump"; }
+    fi
+    echo "camera-test: isptune-dump for armel under qemu-arm dumped the prepared state$([ -x "$sim" ] && echo ", and the desk check agrees")"
+}
+
 # Wrong configurations, against the first target's tree.
 wrong_configurations() {
     local sdk=$dir/${targets[0]}/sdk options
@@ -367,6 +415,7 @@ check_one_seam
 for target in "${targets[@]}"; do
     camera_target "$target"
 done
+case " ${targets[*]} " in *" armel "*) field_dump ;; esac
 no_as_needed_build "${targets[0]}"
 static_archive_build "${targets[0]}"
 case " ${targets[*]} " in *" armel "*) by_name_build ;; esac

@@ -86,7 +86,7 @@ needs_only() {
 # The files that every install of the firmware has (library with SONAME
 # libisptune.so.1, boardprobe, the public headers, isptune.pc) and those
 # only an install with the substitutes has, relative to the prefix.
-firmware_files=(lib/libisptune.so.1.0.0 lib/libisptune.so.1 lib/libisptune.so bin/boardprobe
+firmware_files=(lib/libisptune.so.1.0.0 lib/libisptune.so.1 lib/libisptune.so bin/boardprobe bin/isptune-dump
     include/isptune.h include/isptune_tables.h lib/pkgconfig/isptune.pc)
 substitute_files=(lib/libhisdk_sim.so lib/libqxsys_sim.so lib/libvclock.so include/isptune/platform bin/isptune-sim)
 

@@ -51,15 +51,42 @@ if ! flock -n 9; then
     flock 9
 fi
 
+# GoogleTest, built once per toolchain for every build of the run (the
+# suites' builds find it through ISPTUNE_GTEST_PREFIX_<processor>).
+# with_gtest native|armel
+with_gtest() {
+    local kind=$1 prefix=$out/gtest/$1 toolchain=() processor=x86_64
+    if [ "$kind" = armel ]; then
+        toolchain=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/armel-toolchain.cmake")
+        processor=arm
+    fi
+    if [ ! -f "$prefix/.built" ]; then
+        rm -rf "$prefix" "$out/gtest/$kind-build"
+        cmake -S /usr/src/googletest -B "$out/gtest/$kind-build" -G Ninja "${toolchain[@]}" \
+            -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DBUILD_GMOCK=ON >/dev/null &&
+            cmake --build "$out/gtest/$kind-build" -j "$jobs" >/dev/null &&
+            cmake --install "$out/gtest/$kind-build" >/dev/null && touch "$prefix/.built" || return 1
+    fi
+    export "ISPTUNE_GTEST_PREFIX_$processor=$prefix"
+}
+
+# The one test on the real clock (ten seconds of the thread's start-up)
+# runs in the native and tsan stages; the other suite runs leave it out.
+real_clock_cases='^TuningThreadRealTime\.'
+
 # One fresh build directory per stage: configure, build, run ctest.
-# ctest_build NAME [cmake options...]
+# ctest_build NAME [cmake options...]; ctest_skip (a regular expression of
+# cases to leave out) and the GoogleTest of the build's toolchain are set by
+# the caller.
+ctest_skip=
 ctest_build() {
-    local dir=$out/$1
+    local dir=$out/$1 skip=()
     shift
+    [ -n "$ctest_skip" ] && skip=(-E "$ctest_skip")
     rm -rf "$dir"
     cmake -S "$top" -B "$dir" -G Ninja "$@" &&
         cmake --build "$dir" -j "$jobs" &&
-        ctest --test-dir "$dir" -j "$jobs" --output-on-failure --no-tests=error
+        ctest --test-dir "$dir" -j "$jobs" --output-on-failure --no-tests=error "${skip[@]}"
 }
 
 # Sanitizer reports go to files under DIR, so that a report from any process
@@ -74,7 +101,7 @@ no_reports() {
 }
 
 stage_native() {
-    ctest_build native
+    with_gtest native && ctest_build native
 }
 
 # The native suite once more, in a mount namespace that stands in for the
@@ -85,7 +112,7 @@ stage_native() {
 stage_marker() {
     local dir=$out/native
     if [ ! -f "$dir/CTestTestfile.cmake" ]; then
-        cmake -S "$top" -B "$dir" -G Ninja && cmake --build "$dir" -j "$jobs" || return 1
+        with_gtest native && cmake -S "$top" -B "$dir" -G Ninja && cmake --build "$dir" -j "$jobs" || return 1
     fi
     in_private_tmp bash -c '
         set -u
@@ -93,7 +120,7 @@ stage_marker() {
         marker=/tmp/FramerateAdjust
         echo "the machine'"'"'s marker" >$marker
         before=$(file_identity $marker)
-        ctest --test-dir "$1" -j "$2" --output-on-failure --no-tests=error
+        ctest --test-dir "$1" -j "$2" --output-on-failure --no-tests=error -E "$4"
         status=$?
         after=$(file_identity $marker 2>/dev/null || echo gone)
         [ "$after" = "$before" ] || { echo "marker changed: $before -> $after"; status=1; }
@@ -102,12 +129,14 @@ stage_marker() {
             status=1
         fi
         [ $status -eq 0 ] && echo "marker: unchanged after the suite, no test skipped"
-        exit $status' marker "$dir" "$jobs" "$top"
+        exit $status' marker "$dir" "$jobs" "$top" "$real_clock_cases"
 }
 
 stage_asan-ubsan() {
     local reports=$out/asan-ubsan-reports
     rm -rf "$reports" && mkdir -p "$reports"
+    with_gtest native || return 1
+    local ctest_skip=$real_clock_cases
     ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:log_path=$reports/asan" \
     UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan" \
         ctest_build asan-ubsan -DISPTUNE_SANITIZE=address,undefined -DISPTUNE_BUILD_TOOLS=OFF
@@ -118,6 +147,7 @@ stage_asan-ubsan() {
 stage_tsan() {
     local reports=$out/tsan-reports
     rm -rf "$reports" && mkdir -p "$reports"
+    with_gtest native || return 1
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:log_path=$reports/tsan" \
         ctest_build tsan -DISPTUNE_SANITIZE=thread -DISPTUNE_BUILD_TOOLS=OFF
     local status=$?
@@ -127,10 +157,13 @@ stage_tsan() {
 # On the target the library needs the C library and the platform's two
 # libraries only.
 stage_armel() {
+    with_gtest armel || return 1
+    local ctest_skip=$real_clock_cases
     ctest_build armel -DCMAKE_TOOLCHAIN_FILE="$top/cmake/armel-toolchain.cmake" -DISPTUNE_BUILD_TOOLS=OFF &&
         needs_only "armel" arm-linux-gnueabi-readelf "$out/armel/isp/libisptune.so" libhisdk_sim.so libqxsys_sim.so &&
+        needs_only "armel" arm-linux-gnueabi-readelf "$out/armel/tools/isptune-dump/isptune-dump" libhisdk_sim.so libqxsys_sim.so &&
         "$top/scripts/check-imports.sh" --nm arm-linux-gnueabi-nm \
-            "$out/armel/isp/libisptune.so" "$out/armel/DeviceIdentify/boardprobe"
+            "$out/armel/isp/libisptune.so" "$out/armel/DeviceIdentify/boardprobe" "$out/armel/tools/isptune-dump/isptune-dump"
 }
 
 stage_armel-board() {
@@ -138,7 +171,8 @@ stage_armel-board() {
 }
 
 stage_camera() {
-    ISPTUNE_CAMERA_TEST_DIR="$out/camera" "$top/scripts/camera-test.sh"
+    with_gtest native && with_gtest armel || return 1
+    ISPTUNE_SKIP_CASES=$real_clock_cases ISPTUNE_CAMERA_TEST_DIR="$out/camera" "$top/scripts/camera-test.sh"
 }
 
 stage_fuzz() {
@@ -165,17 +199,49 @@ stage_browser() {
     in_private_tmp "$top/tests/sim/browser-test.sh" "$out/browser"
 }
 
-declare -a summary
-failed=0
 for stage in "${stages[@]}"; do
     if ! declare -F "stage_$stage" >/dev/null; then
         echo "unknown stage: $stage (stages: ${all_stages[*]})" >&2
         exit 2
     fi
+done
+
+# The fuzz stage is mostly a fixed-time run on one core: it starts first, in
+# the background, and is waited for in its place in the order.
+# background_stage STAGE: runs it, leaving its exit status and time beside
+# its log.
+background_stage() {
+    local start=$(date +%s) status=0
+    "stage_$1" >"$logs/$1.log" 2>&1 || status=$?
+    echo "$status $(($(date +%s) - start))" >"$logs/$1.result"
+}
+fuzz_pid=
+if [ ${#stages[@]} -gt 1 ] && printf '%s\n' "${stages[@]}" | grep -qx fuzz; then
+    rm -f "$logs/fuzz.result"
+    background_stage fuzz &
+    fuzz_pid=$!
+fi
+
+# run_stage STAGE: runs it (or waits for its background run, whose start
+# time then becomes the stage's start).
+run_stage() {
+    if [ "$1" = fuzz ] && [ -n "$fuzz_pid" ]; then
+        local status took
+        wait "$fuzz_pid"
+        read -r status took <"$logs/fuzz.result" || return 1
+        start=$(($(date +%s) - took))
+        return "$status"
+    fi
+    "stage_$1" >"$logs/$1.log" 2>&1
+}
+
+declare -a summary
+failed=0
+for stage in "${stages[@]}"; do
     log=$logs/$stage.log
     echo "== $stage (log: $log)"
     start=$(date +%s)
-    if "stage_$stage" >"$log" 2>&1; then
+    if run_stage "$stage"; then
         verdict=PASS
     else
         verdict=FAIL

@@ -12,6 +12,8 @@
 //   refresh          one colour or night refresh from the power-on state
 //   curves           every interpolated table of both modes over gains 1..64
 //                    and the gamma curves, as one SVG page
+//   check DUMP       a dump of a running camera (isptune-dump) against what
+//                    the library would write at its exposure and mode
 //
 // Bad input (unknown subcommand or option, unreadable scene, malformed scene
 // line, unknown name, value out of range, an output that cannot be
@@ -20,6 +22,7 @@
 #include <CLI/CLI.hpp>
 #include <sstream>
 
+#include "check.h"
 #include "library.h"
 #include "messages.h"
 #include "run.h"
@@ -143,10 +146,12 @@ int main(int argc, char **argv)
     curves->add_option("--svg", curves_svg, "SVG file to write")->required();
     curves->add_option("--library-output", library_log, "keep what the library printed in this file");
 
+    sim::CheckCommand check(app);
+
     if (argc > 1 && argv[1][0] != '-') {
         const std::string first = argv[1];
-        if (first != "run" && first != "compare" && first != "refresh" && first != "curves")
-            return sim::complain("unknown subcommand '" + first + "' (run, compare, refresh, curves; see --help)");
+        if (first != "run" && first != "compare" && first != "refresh" && first != "curves" && first != "check")
+            return sim::complain("unknown subcommand '" + first + "' (run, compare, refresh, curves, check; see --help)");
     }
     try {
         app.parse(argc, argv);
@@ -155,6 +160,9 @@ int main(int argc, char **argv)
             return app.exit(e);
         return sim::complain(e.what());
     }
+
+    if (check.chosen())
+        return check.run(lib_path);
 
     // Check every input, and every output path, before anything runs.
     sim::Scene scene;

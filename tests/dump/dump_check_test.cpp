@@ -1,0 +1,477 @@
+// isptune-dump against a camera state that the library itself prepared (the
+// prepared_state fixture), and isptune-sim check of such dumps and of a
+// scene run's final state: the library's own state matches, a changed table
+// field is named with its expected value and table, a failed read is
+// recorded and the rest judged, a bad dump is refused line by line, and the
+// README's field workflow runs.
+//
+// Expected values are the refreshes' documented results: night at G=12
+// (level 3) DRC strength 26, manual defog strength 92, mesh strength 512,
+// temporal 1 strength 240; colour at G=6 (level 2) DRC 45, defog 68, mesh 768.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <dirent.h>
+#include <link.h>
+
+#include <cctype>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "sim_runner.h"
+
+extern char **environ;
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using simtest::lines_of;
+using simtest::slurp;
+using simtest::TempDir;
+using simtest::ToolRun;
+
+std::vector<std::string> emulator()
+{
+    std::vector<std::string> words;
+    std::stringstream list(ISPTUNE_SIM_EMULATOR);
+    for (std::string word; std::getline(list, word, ';');)
+        if (!word.empty())
+            words.push_back(word);
+    return words;
+}
+
+// A sanitizer build's runtime must come first in a program's libraries:
+// the runtimes this test program runs with go ahead of the fixture.
+std::string preload_list()
+{
+    std::string list;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            const std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            for (const char *runtime : {"/libasan.so", "/libtsan.so", "/libubsan.so"})
+                if (name.find(runtime) != std::string::npos)
+                    *static_cast<std::string *>(data) += name + ":";
+            return 0;
+        },
+        &list);
+    return list + ISPTUNE_PREPARED_STATE;
+}
+
+struct State {
+    std::string mode = "colour";
+    int gain = 1;
+    std::string fail;
+};
+
+// isptune-dump with the fixture loaded (through the emulator's own
+// variable under a cross build, so that the emulator itself is not).
+ToolRun dump(const State &state, const std::vector<std::string> &args, const std::string &stdout_path = "")
+{
+    TempDir dir;
+    std::vector<std::string> env;
+    for (char **e = environ; *e != nullptr; ++e)
+        env.emplace_back(*e);
+    env.push_back("ISPTUNE_STATE_MODE=" + state.mode);
+    env.push_back("ISPTUNE_STATE_GAIN=" + std::to_string(state.gain));
+    env.push_back("ISPTUNE_STATE_FAIL=" + state.fail);
+    std::vector<std::string> argv = emulator();
+    env.push_back((argv.empty() ? "LD_PRELOAD=" : "QEMU_SET_ENV=LD_PRELOAD=") + preload_list());
+    argv.push_back(ISPTUNE_DUMP);
+    argv.insert(argv.end(), args.begin(), args.end());
+
+    std::vector<char *> cargv, cenv;
+    for (auto &a : argv)
+        cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    for (auto &e : env)
+        cenv.push_back(e.data());
+    cenv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string out = stdout_path.empty() ? dir.file("out") : stdout_path;
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, dir.file("err").c_str(), O_WRONLY | O_CREAT, 0644);
+    ToolRun r;
+    pid_t pid;
+    if (posix_spawnp(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data()) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    if (stdout_path.empty())
+        r.out = slurp(out);
+    r.err = slurp(dir.file("err"));
+    return r;
+}
+
+Json read_json(const std::string &path) { return Json::parse(slurp(path)); }
+
+void write_json(const std::string &path, const Json &doc) { std::ofstream(path) << doc.dump(2) << "\n"; }
+
+// The lines of a check's report that name a field (neither the "#" lines
+// nor the heading).
+std::vector<std::string> finding_lines(const std::string &out)
+{
+    std::vector<std::string> found;
+    for (const std::string &line : lines_of(out))
+        if (!line.empty() && line[0] != '#' && line.rfind("record ", 0) != 0)
+            found.push_back(line);
+    return found;
+}
+
+std::vector<std::string> words_of(const std::string &line)
+{
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    return words;
+}
+
+std::string last_line(const std::string &out)
+{
+    const auto lines = lines_of(out);
+    return lines.empty() ? "" : lines.back();
+}
+
+// The records every dump holds: the exposure information and the 22
+// records the library gets and sets.
+const char *const kRecordNames[] = {
+    "ISP_EXP_INFO_S",        "ISP_EXPOSURE_ATTR_S",   "ISP_WB_ATTR_S",         "ISP_AWB_ATTR_EX_S",
+    "ISP_BLACK_LEVEL_S",     "ISP_DRC_ATTR_S",        "ISP_DEFOG_ATTR_S",      "ISP_GAMMA_ATTR_S",
+    "ISP_SATURATION_ATTR_S", "ISP_COLORMATRIX_ATTR_S", "ISP_ANTI_FALSECOLOR_S", "ISP_DEMOSAIC_ATTR_S",
+    "ISP_DP_DYNAMIC_ATTR_S", "ISP_SHADING_ATTR_S",    "ISP_LOCAL_CAC_ATTR_S",  "ISP_SHARPEN_ATTR_S",
+    "ISP_IRIS_ATTR_S",       "ISP_PUB_ATTR_S",        "VI_DCI_PARAM_S",        "VI_CSC_ATTR_S",
+    "VPSS_GRP_NRX_PARAM_S",  "VPSS_GRP_SHARPEN_PARAM_S", "VPSS_GRP_ATTR_S",
+};
+
+struct StateCase {
+    const char *mode;
+    int gain;
+    int ircut, drc, defog, mesh;
+};
+
+const StateCase kStates[] = {
+    {"night", 12, 1, 26, 92, 512},
+    {"colour", 6, 0, 45, 68, 768},
+};
+
+TEST(DumpCheck, ADumpOfTheLibrarysOwnStateMatchesEverywhere)
+{
+    for (const StateCase &c : kStates) {
+        SCOPED_TRACE(std::string(c.mode) + " at G=" + std::to_string(c.gain));
+        TempDir dir;
+        const ToolRun d = dump({c.mode, c.gain, ""}, {"--out", dir.file("isp.json")});
+        ASSERT_EQ(d.status, 0) << d.err;
+        EXPECT_EQ(d.out, "");
+        EXPECT_EQ(d.err, "");
+
+        const Json doc = read_json(dir.file("isp.json"));
+        EXPECT_EQ(doc["format"], 1);
+        EXPECT_EQ(doc["tool"], "isptune-dump");
+        EXPECT_FALSE(doc["version"].get<std::string>().empty());
+        const std::string when = doc["time"];
+        EXPECT_EQ(when.size(), 20u) << when;  // 2026-12-21T05:40:00Z
+        EXPECT_EQ(when[10], 'T');
+        EXPECT_EQ(when.back(), 'Z');
+        ASSERT_EQ(doc["records"].size(), std::size(kRecordNames));
+        for (const char *name : kRecordNames)
+            EXPECT_TRUE(doc["records"].contains(name)) << name;
+        EXPECT_EQ(doc["records"]["ISP_EXP_INFO_S"]["u32AGain"], c.gain * 1024);
+        EXPECT_EQ(doc["records"]["ISP_DRC_ATTR_S"]["stManual"]["u8Strength"], c.drc);
+        EXPECT_EQ(doc["records"]["ISP_DEFOG_ATTR_S"]["stManual"]["u8Strength"], c.defog);
+        EXPECT_EQ(doc["records"]["ISP_SHADING_ATTR_S"]["u16MeshStr"], c.mesh);
+        EXPECT_EQ(doc["ircut"]["value"], c.ircut);
+        EXPECT_EQ(doc["gain"]["integer"], c.gain);
+        EXPECT_EQ(doc["settings"]["sharpness"], 128);  // the system library's power-on value
+
+        const ToolRun check = simtest::sim({"check", dir.file("isp.json"), "--html", dir.file("check.html")});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+        EXPECT_EQ(finding_lines(check.out), std::vector<std::string>{});
+        EXPECT_EQ(last_line(check.out), "# everything matches: 23 records judged");
+        EXPECT_NE(check.out.find(std::string(c.mode) + " refresh at G=" + std::to_string(c.gain)), std::string::npos)
+            << check.out;
+        // The mode entry first changes nothing either: the state came from
+        // the entry and one refresh.
+        const ToolRun entry = simtest::sim({"check", dir.file("isp.json"), "--entry"});
+        EXPECT_EQ(entry.status, 0) << entry.out << entry.err;
+        EXPECT_EQ(last_line(entry.out), "# everything matches: 23 records judged");
+        // The other mode's refresh does not hold.
+        const char *other = std::string(c.mode) == "night" ? "colour" : "night";
+        const ToolRun wrong = simtest::sim({"check", dir.file("isp.json"), "--mode", other});
+        EXPECT_EQ(wrong.status, 1) << wrong.out << wrong.err;
+        EXPECT_NE(wrong.out.find(std::string(other) + " refresh at G=" + std::to_string(c.gain) +
+                                 " (level " + std::to_string(c.gain == 12 ? 3 : 2) + "), mode from --mode"),
+                  std::string::npos)
+            << wrong.out;
+
+        const std::string page = slurp(dir.file("check.html"));
+        EXPECT_NE(page.find("<p class=\"same\">Everything matches.</p>"), std::string::npos) << page;
+        EXPECT_EQ(page.find("<table"), std::string::npos);  // no field to list
+    }
+}
+
+TEST(DumpCheck, TheSameDumpWithOneTableFieldChangedNamesItsExpectedValueAndTable)
+{
+    TempDir dir;
+    ASSERT_EQ(dump({"night", 12, ""}, {"--out", dir.file("isp.json")}).status, 0);
+    const Json original = read_json(dir.file("isp.json"));
+
+    struct Change {
+        const char *record;
+        const char *pointer;
+        const char *field;
+        int dumped;
+        int expected;
+        const char *source;
+    };
+    const Change changes[] = {
+        {"ISP_DRC_ATTR_S", "/stManual/u8Strength", "stManual.u8Strength", 30, 26,
+         "gNightDRCStrength at G=12 (level 3)"},
+        {"ISP_DEFOG_ATTR_S", "/stManual/u8Strength", "stManual.u8Strength", 50, 92, "gNightDefog at G=12 (level 3)"},
+        {"ISP_SHADING_ATTR_S", "/u16MeshStr", "u16MeshStr", 600, 512, "gNightMeshStrength at G=12 (level 3)"},
+    };
+    for (const Change &c : changes) {
+        SCOPED_TRACE(std::string(c.record) + "." + c.field);
+        Json doc = original;
+        doc["records"][c.record][Json::json_pointer(c.pointer)] = c.dumped;
+        write_json(dir.file("changed.json"), doc);
+        const ToolRun check = simtest::sim({"check", dir.file("changed.json")});
+        EXPECT_EQ(check.status, 1) << check.err;
+        const auto found = finding_lines(check.out);
+        ASSERT_EQ(found.size(), 1u) << check.out;
+        const auto words = words_of(found[0]);
+        ASSERT_GE(words.size(), 5u);
+        EXPECT_EQ(words[0], c.record);
+        EXPECT_EQ(words[1], c.field);
+        EXPECT_EQ(words[2], std::to_string(c.dumped));
+        EXPECT_EQ(words[3], std::to_string(c.expected));
+        EXPECT_NE(found[0].find(c.source), std::string::npos) << found[0];
+        EXPECT_EQ(last_line(check.out), "# different: 1 field differs, 0 not judged, 23 records judged");
+    }
+
+    // A noise-reduction field is named by the library's name for its bits:
+    // temporal 1 strength lives in bits 0-9 of the first 3D-strength word.
+    const Json word = original["records"]["VPSS_GRP_NRX_PARAM_S"]["stNRXParam_V2"]["astTemporal"][0]["u16Strength3D"];
+    ASSERT_EQ(word.get<int>() & 0x3ff, 240);
+    Json doc = original;
+    const int changed = (word.get<int>() & ~0x3ff) | 100;
+    doc["records"]["VPSS_GRP_NRX_PARAM_S"]["stNRXParam_V2"]["astTemporal"][0]["u16Strength3D"] = changed;
+    write_json(dir.file("changed.json"), doc);
+    const ToolRun check = simtest::sim({"check", dir.file("changed.json")});
+    EXPECT_EQ(check.status, 1);
+    const auto found = finding_lines(check.out);
+    ASSERT_EQ(found.size(), 1u) << check.out;
+    const auto words = words_of(found[0]);
+    ASSERT_GE(words.size(), 5u);
+    EXPECT_EQ(words[1], "stNRXParam_V2.astTemporal[0].u16Strength3D");
+    EXPECT_EQ(words[2], std::to_string(changed));
+    EXPECT_EQ(words[3], word.dump());
+    EXPECT_NE(found[0].find("night noise-reduction table of temporal 1 strength at G=12 (level 3)"), std::string::npos)
+        << found[0];
+}
+
+TEST(DumpCheck, AFailedReadIsRecordedWithItsCodeAndTheRestIsJudged)
+{
+    TempDir dir;
+    const ToolRun d = dump({"night", 12, "HI_MPI_ISP_GetGammaAttr"}, {"--out", dir.file("isp.json")});
+    EXPECT_EQ(d.status, 1) << d.err;
+    const Json doc = read_json(dir.file("isp.json"));
+    EXPECT_EQ(doc["records"]["ISP_GAMMA_ATTR_S"], Json::parse(R"({"failed": "HI_MPI_ISP_GetGammaAttr", "code": "0xa01c8003"})"));
+    EXPECT_EQ(doc["records"].size(), std::size(kRecordNames));  // the dump went on
+    EXPECT_EQ(doc["records"]["ISP_DRC_ATTR_S"]["stManual"]["u8Strength"], 26);
+
+    const ToolRun check = simtest::sim({"check", dir.file("isp.json")});
+    EXPECT_EQ(check.status, 1) << check.err;
+    EXPECT_EQ(finding_lines(check.out),
+              std::vector<std::string>{"ISP_GAMMA_ATTR_S: not judged, its read failed on the camera "
+                                       "(HI_MPI_ISP_GetGammaAttr failed with 0xa01c8003)"});
+    EXPECT_EQ(last_line(check.out), "# different: 0 fields differ, 1 not judged, 22 records judged");
+
+    // Without the exposure information there is no gain to judge at.
+    const ToolRun blind = dump({"night", 12, "HI_MPI_ISP_QueryExposureInfo"}, {"--out", dir.file("blind.json")});
+    EXPECT_EQ(blind.status, 1) << blind.err;
+    const Json no_exposure = read_json(dir.file("blind.json"));
+    EXPECT_EQ(no_exposure["records"]["ISP_EXP_INFO_S"]["failed"], "HI_MPI_ISP_QueryExposureInfo");
+    EXPECT_EQ(no_exposure["records"]["ISP_DRC_ATTR_S"]["stManual"]["u8Strength"], 26);
+    EXPECT_FALSE(no_exposure.contains("gain"));
+    const ToolRun nothing = simtest::sim({"check", dir.file("blind.json")});
+    EXPECT_EQ(nothing.status, 1) << nothing.err;
+    EXPECT_EQ(lines_of(nothing.out),
+              std::vector<std::string>{"# check " + dir.file("blind.json") +
+                                       ": nothing judged: ISP_EXP_INFO_S: its query failed on the camera "
+                                       "(HI_MPI_ISP_QueryExposureInfo failed with 0xa01c8003)"});
+}
+
+TEST(DumpCheck, ABadDumpIsRefusedWithOneLinePerProblem)
+{
+    TempDir dir;
+    ASSERT_EQ(dump({"colour", 1, ""}, {"--out", dir.file("isp.json")}).status, 0);
+    const Json original = read_json(dir.file("isp.json"));
+    const std::string bad = dir.file("bad.json");
+    const std::string prefix = "isptune-sim: " + bad + ": ";
+
+    struct Case {
+        const char *what;
+        std::function<void(Json &)> edit;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"another format", [](Json &d) { d["format"] = 2; },
+         {"format 2: this isptune-sim reads format 1 of isptune-dump"}},
+        {"a missing record", [](Json &d) { d["records"].erase("ISP_DRC_ATTR_S"); }, {"ISP_DRC_ATTR_S: missing record"}},
+        {"a field out of range", [](Json &d) { d["records"]["ISP_DRC_ATTR_S"]["stManual"]["u8Strength"] = 300; },
+         {"ISP_DRC_ATTR_S.stManual.u8Strength: 300 is out of range 0..255"}},
+        {"two problems",
+         [](Json &d) {
+             d["records"]["ISP_BLACK_LEVEL_S"]["au16BlackLevel"][2] = -1;
+             d["settings"]["dnr_mode"] = 256;
+         },
+         {"ISP_BLACK_LEVEL_S.au16BlackLevel[2]: -1 is out of range 0..65535",
+          "settings.dnr_mode: 256 is out of range 0..255"}},
+        {"a missing field", [](Json &d) { d["records"]["ISP_GAMMA_ATTR_S"].erase("enCurveType"); },
+         {"ISP_GAMMA_ATTR_S.enCurveType: missing"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Json doc = original;
+        c.edit(doc);
+        write_json(bad, doc);
+        const ToolRun check = simtest::sim({"check", bad});
+        EXPECT_EQ(check.status, 2);
+        EXPECT_EQ(check.out, "");
+        std::vector<std::string> expected;
+        for (const std::string &line : c.lines)
+            expected.push_back(prefix + line);
+        EXPECT_EQ(lines_of(check.err), expected);
+    }
+    std::ofstream(bad) << "{\"format\": 1, ";
+    const ToolRun check = simtest::sim({"check", bad});
+    EXPECT_EQ(check.status, 2);
+    EXPECT_EQ(lines_of(check.err), std::vector<std::string>{prefix + "not a JSON document"});
+}
+
+// A scene run's final state (isptune-sim run --json: every record by the
+// same field names) made into a dump at the scene's end: night mode from
+// the start, the gain at 12, the run stopped at 00:30 (after the start-up
+// pause, the baseline, the refresh and the quiet passes).
+TEST(SceneDump, TheStateAtTheEndOfASceneRunChecksCleanAndAChangedFieldIsNamed)
+{
+    TempDir dir;
+    const std::string scene = dir.write("night.scene", "00:00 mode night\n00:00 ircut 1\n00:00 gain total=12\n"
+                                                       "00:00 start\n00:30 end\n");
+    const ToolRun run = simtest::sim({"run", scene, "--json", dir.file("run.json")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    Json records = read_json(dir.file("run.json"))["records"];
+    // Set-only and query records that a dump does not read.
+    records.erase("ISP_DCIRIS_ATTR_S");
+    records.erase("ISP_WB_INFO_S");
+    Json settings = Json::object();
+    for (const char *name : {"brightness", "contrast", "saturation", "sharpness", "exposure_gain", "wb_mode",
+                             "wb_red", "wb_green", "wb_blue", "blc_enable", "blc_level", "flicker", "watched",
+                             "shutter", "exposure_mode", "wdr_mode", "wdr_level", "dnr_mode", "dnr_2d_level",
+                             "dnr_3d_level", "defog_mode", "defog_reserved", "defog_strength", "sl_enable",
+                             "sl_level", "sl_drc_strength"})
+        settings[name] = std::string(name) == "sharpness" ? 128 : 0;  // the system library's power-on state
+    Json doc = {{"format", 1},      {"tool", "isptune-dump"}, {"version", "scene"}, {"time", "00:30"},
+                {"records", records}, {"ircut", {{"value", 1}}}, {"settings", settings}};
+    write_json(dir.file("end.json"), doc);
+    const ToolRun check = simtest::sim({"check", dir.file("end.json")});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_EQ(last_line(check.out), "# everything matches: 23 records judged");
+
+    doc["records"]["ISP_DRC_ATTR_S"]["stManual"]["u8Strength"] = 40;
+    write_json(dir.file("end.json"), doc);
+    const ToolRun changed = simtest::sim({"check", dir.file("end.json")});
+    EXPECT_EQ(changed.status, 1);
+    const auto found = finding_lines(changed.out);
+    ASSERT_EQ(found.size(), 1u) << changed.out;
+    EXPECT_EQ(words_of(found[0]), (std::vector<std::string>{"ISP_DRC_ATTR_S", "stManual.u8Strength", "40", "26",
+                                                            "gNightDRCStrength", "at", "G=12", "(level", "3)"}));
+}
+
+std::vector<std::string> files_in(const std::string &folder)
+{
+    std::vector<std::string> names;
+    if (DIR *d = opendir(folder.c_str())) {
+        while (const dirent *e = readdir(d))
+            if (e->d_name[0] != '.')
+                names.emplace_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+TEST(Dump, TheOutputIsReplacedWholeOrLeftAlone)
+{
+    TempDir dir;
+    const std::string out = dir.write("isp.json", "old\n");
+    EXPECT_EQ(dump({}, {"--out", out}).status, 0);
+    EXPECT_EQ(read_json(out)["format"], 1);
+    EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"isp.json"});  // no temporary left
+
+    struct Refused {
+        std::vector<std::string> args;
+        std::string stdout_path;
+        std::string line;
+    };
+    const Refused refused[] = {
+        {{"--out", dir.file("no-such-folder/isp.json")}, "",
+         "isptune-dump: cannot create a temporary file beside " + dir.file("no-such-folder/isp.json") +
+             ": No such file or directory"},
+        {{"--frobnicate"}, "", "isptune-dump: unknown argument: --frobnicate (see --help)"},
+        {{"--out"}, "", "isptune-dump: --out needs a file name (see --help)"},
+        {{}, "/dev/full", "isptune-dump: cannot write standard output: No space left on device"},
+    };
+    for (const Refused &r : refused) {
+        SCOPED_TRACE(r.line);
+        const ToolRun d = dump({}, r.args, r.stdout_path);
+        EXPECT_EQ(d.status, 2);
+        EXPECT_EQ(lines_of(d.err), std::vector<std::string>{r.line});
+    }
+    EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"isp.json"});
+}
+
+// The README's "In the field" section ends with the workflow as it runs on a
+// desk; pasted (with build/ standing for this build), it must end in a
+// check where everything matches.
+TEST(Readme, TheFieldWorkflowPastedWorksAgainstTheSubstitutes)
+{
+    if (!emulator().empty())
+        GTEST_SKIP() << "the README's desk commands run the desk build";
+    const std::string readme = slurp(ISPTUNE_README);
+    const size_t section = readme.find("\n## In the field\n");
+    ASSERT_NE(section, std::string::npos);
+    const size_t end = readme.find("\n## ", section + 1);
+    const std::string text = readme.substr(section, end == std::string::npos ? std::string::npos : end - section);
+    const size_t open = text.rfind("```sh\n");
+    ASSERT_NE(open, std::string::npos);
+    const size_t close = text.find("```", open + 6);
+    std::string commands = text.substr(open + 6, close - open - 6);
+    for (size_t at = commands.find("build/"); at != std::string::npos; at = commands.find("build/", at))
+        if (at == 0 || std::isspace(static_cast<unsigned char>(commands[at - 1])) || commands[at - 1] == '/') {
+            const std::string to = std::string(ISPTUNE_BUILD_DIR) + "/";
+            commands.replace(at, 6, to);
+            at += to.size();
+        } else {
+            at += 6;
+        }
+    for (size_t at = commands.find("$PWD/"); at != std::string::npos; at = commands.find("$PWD/"))
+        commands.erase(at, 5);
+
+    TempDir dir;
+    const std::string script = dir.write("field.sh", "set -e\ncd '" + dir.path() + "'\n" + commands);
+    const int rc = std::system(("sh '" + script + "' >'" + dir.file("out") + "' 2>&1").c_str());
+    const std::string out = slurp(dir.file("out"));
+    EXPECT_EQ(rc, 0) << commands << out;
+    EXPECT_NE(out.find("# everything matches: 23 records judged"), std::string::npos) << commands << out;
+}
+
+}  // namespace
