@@ -8,6 +8,7 @@ ISPTUNE_PACKAGES=(
     clang libclang-rt-14-dev valgrind
     libcli11-dev nlohmann-json3-dev
     chromium librsvg2-bin
+    strace
 )
 
 package_installed() {

@@ -3,8 +3,8 @@
 #
 #   native      the unit suites (ctest)
 #   marker      the native suite again beside a marker of the "machine's", which must survive it
-#   asan-ubsan  the same suites under AddressSanitizer + UndefinedBehaviorSanitizer
-#   tsan        the same suites, with the host-thread stress, under ThreadSanitizer
+#   asan-ubsan  the same suites, isptune-sim's among them, under AddressSanitizer + UndefinedBehaviorSanitizer
+#   tsan        the same suites, with the host-thread stress and isptune-sim's, under ThreadSanitizer
 #   armel       the suites built for 32-bit ARMv5TE soft-float, run under qemu-arm;
 #               the library's and boardprobe's imports checked against cmake/imports.allow
 #   armel-board the shipped armel boardprobe under qemu-arm (an ARMv5TE core) on the
@@ -12,6 +12,8 @@
 #   camera      the substitutes as a camera SDK tree, camera-platform builds against it
 #               (native and armel): needs, imports, suite, example host, wrong configurations
 #   fuzz        the boardprobe file fuzzer: saved inputs replayed, then a bounded run
+#   crash       boardprobe on the fake board killed, and failed with EIO and ENOSPC, at
+#               every file call (strace), each followed by a clean run
 #   install     cmake --install into a temporary prefix, a C host built through pkg-config
 #   stack       worst-case stack of every exported operation (fails above the limit)
 #   size        stripped armel library at -Os (fails above its budget)
@@ -36,7 +38,7 @@ logs=$out/logs
 jobs=$(nproc)
 fuzz_seconds=${ISPTUNE_FUZZ_SECONDS:-60}
 stack_limit=${ISPTUNE_STACK_LIMIT:-8192}
-all_stages=(native marker asan-ubsan tsan armel armel-board camera fuzz install stack size browser)
+all_stages=(native marker asan-ubsan tsan armel armel-board camera fuzz crash install stack size browser)
 stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=("${all_stages[@]}")
 
@@ -100,8 +102,12 @@ no_reports() {
     fi
 }
 
+# The shipped gamma curves and mesh grids are checked against their
+# generator first.
 stage_native() {
-    with_gtest native && ctest_build native
+    python3 "$top/tools/gen_tables/gen_curves.py" --check &&
+        echo "gen_curves: the generated tables match their generator" &&
+        with_gtest native && ctest_build native
 }
 
 # The native suite once more, in a mount namespace that stands in for the
@@ -139,7 +145,7 @@ stage_asan-ubsan() {
     local ctest_skip=$real_clock_cases
     ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:log_path=$reports/asan" \
     UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan" \
-        ctest_build asan-ubsan -DISPTUNE_SANITIZE=address,undefined -DISPTUNE_BUILD_TOOLS=OFF
+        ctest_build asan-ubsan -DISPTUNE_SANITIZE=address,undefined
     local status=$?
     no_reports "$reports" && return $status
 }
@@ -149,7 +155,7 @@ stage_tsan() {
     rm -rf "$reports" && mkdir -p "$reports"
     with_gtest native || return 1
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:log_path=$reports/tsan" \
-        ctest_build tsan -DISPTUNE_SANITIZE=thread -DISPTUNE_BUILD_TOOLS=OFF
+        ctest_build tsan -DISPTUNE_SANITIZE=thread
     local status=$?
     no_reports "$reports" && return $status
 }
@@ -179,6 +185,17 @@ stage_fuzz() {
     rm -rf "$out/fuzz"
     env -u ASAN_OPTIONS -u UBSAN_OPTIONS BOARDPROBE_FUZZ_BUILD="$out/fuzz" \
         sh "$top/tests/boardprobe/run_fuzz.sh" "$fuzz_seconds"
+}
+
+# The crash-point sweep runs the real program on the fake board, in a /tmp of
+# its own, so that neither the machine's /tmp nor its /hisi is touched.
+stage_crash() {
+    local dir=$out/crash
+    rm -rf "$dir"
+    cmake -S "$top" -B "$dir" -G Ninja -DISPTUNE_BUILD_TOOLS=OFF &&
+        cmake --build "$dir" -j "$jobs" --target boardprobe boardprobe_fakeboard &&
+        in_private_tmp python3 "$top/tests/boardprobe/crash_sweep.py" \
+            "$dir/DeviceIdentify/boardprobe" "$dir/tests/boardprobe/libboardprobe_fakeboard.so"
 }
 
 stage_install() {
@@ -252,7 +269,7 @@ for stage in "${stages[@]}"; do
     fi
     took=$(($(date +%s) - start))
     # The closing lines of the stage's test runner, when it has one.
-    detail=$(grep -E '^[0-9]+% tests passed|^run_fuzz.sh: no crash|^install-test: |^stack-report: |^camera-test: PASS|^marker: |^size: |^browser_check: [0-9]|^armel boardprobe: ' "$log" | tail -n 1)
+    detail=$(grep -E '^[0-9]+% tests passed|^run_fuzz.sh: no crash|^install-test: |^stack-report: |^camera-test: PASS|^marker: |^size: |^browser_check: [0-9]|^armel boardprobe: |^crash points: ' "$log" | tail -n 1)
     line=$(printf '%-11s %s %5ds  %s' "$stage" "$verdict" "$took" "$detail")
     summary+=("$line")
     echo "$line"

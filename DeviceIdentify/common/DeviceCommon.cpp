@@ -10,12 +10,21 @@
  *    flag line written whole stays, flushed or not;
  *  - the version line is replaced as DeviceFileEdit describes: in place when
  *    its length stays, else so that a power cut leaves the old file or the
- *    new one, in the file the path resolves to.
+ *    new one, in the file the path resolves to; an edit an earlier run left
+ *    in a journal is finished first (DeviceJournal);
+ *  - both files are opened without blocking and must be regular files: a
+ *    FIFO or a device in their place is reported and left alone;
+ *  - every read is checked: a read error stops the step before it writes
+ *    anything more, and is never taken for the end of the file;
+ *  - every failure prints its line.
  * No operation creates a missing file. */
 #include "DeviceCommon.h"
 
 #include "DeviceFileEdit.h"
+#include "DeviceJournal.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -32,7 +41,8 @@
 /* Reads one line, up to and including its line feed or up to the end of the
  * file. The first s32Size - 1 bytes are kept NUL-terminated in pchBuf, the
  * rest of the line is skipped. Returns the full length of the line, 0 at the
- * end of the file and -1 for a line too long to count. */
+ * end of the file and -1 when the file cannot be read or the line is too
+ * long to count. */
 static QX_S32 DevReadLine(FILE *pFile, QX_CHAR *pchBuf, QX_S32 s32Size)
 {
     QX_S32 s32Count = 0;
@@ -51,7 +61,47 @@ static QX_S32 DevReadLine(FILE *pFile, QX_CHAR *pchBuf, QX_S32 s32Size)
             break;
         }
     }
-    return s32Count;
+    return ferror(pFile) ? -1 : s32Count;
+}
+
+/* Opens a flag or version file for reading and writing. It is opened without
+ * blocking, so that a FIFO or a device in its place cannot hold the program
+ * up, and kept only when it is a regular file (where O_NONBLOCK changes
+ * nothing). When the open itself fails, *pbOpenFailed is set and the caller
+ * reports it with its own line; anything else is reported here, as
+ * pchFunc's, at s32Line. */
+static FILE *DevOpenRegular(const QX_CHAR *pchFile, const QX_CHAR *pchFunc, QX_S32 s32Line, QX_S32 *pbOpenFailed)
+{
+    struct stat stFile;
+
+    *pbOpenFailed = 0;
+    const QX_S32 s32Fd = open(pchFile, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (s32Fd < 0) {
+        *pbOpenFailed = 1;
+        return NULL;
+    }
+    if (fstat(s32Fd, &stFile) != 0) {
+        printf("%s %d stat %s failed!!\n", pchFunc, s32Line, pchFile);
+        (void)close(s32Fd);
+        return NULL;
+    }
+    if (!S_ISREG(stFile.st_mode)) {
+        printf("%s %d %s is not a regular file, left alone\n", pchFunc, s32Line, pchFile);
+        (void)close(s32Fd);
+        return NULL;
+    }
+    FILE *pFile = fdopen(s32Fd, "r+");
+    if (pFile == NULL) {
+        *pbOpenFailed = 1;
+        (void)close(s32Fd);
+    }
+    return pFile;
+}
+
+/* Reports that pchFunc could not read pchFile. */
+static void DevReportRead(const QX_CHAR *pchFunc, QX_S32 s32Line, const QX_CHAR *pchFile)
+{
+    printf("%s %d read %s failed!!\n", pchFunc, s32Line, pchFile);
 }
 
 /* Advances the running offset past the line just read; -1 when the line
@@ -83,6 +133,7 @@ static QX_S32 DevCloseFlagFile(FILE *pFile, const QX_CHAR *pchFile, QX_S32 bWrit
         s32Ret = -1;
     }
     if (fclose(pFile) != 0) {
+        printf("%s %d close %s failed!!\n", pchFunc, s32Line, pchFile);
         s32Ret = -1;
     }
     return s32Ret;
@@ -97,15 +148,19 @@ QX_S32 QX_DEV_ClearFlagIn(const QX_CHAR *pchFile, const QX_CHAR *pchVer)
     QX_S32 s32Len = 0;
     QX_S32 bWritten = 0;
     QX_S32 s32Ret = 0;
+    QX_S32 bOpenFailed = 0;
     const size_t u32VerLen = strlen(pchVer);
 
-    FILE *pFile = fopen(pchFile, "r+");
+    FILE *pFile = DevOpenRegular(pchFile, "QX_DEV_ClearFlag", 79, &bOpenFailed);
     if (pFile == NULL) {
-        printf("%s %d  open %s failed!!\n", "QX_DEV_ClearFlag", 78, pchFile);
+        if (bOpenFailed) {
+            printf("%s %d  open %s failed!!\n", "QX_DEV_ClearFlag", 78, pchFile);
+        }
         return -1;
     }
     while ((s32LineLen = DevReadLine(pFile, chLineBuffer, sizeof(chLineBuffer))) != 0) {
         if (DevAdvance(&s32Len, s32LineLen) != 0) {
+            DevReportRead("QX_DEV_ClearFlag", 96, pchFile);
             s32Ret = -1;
             break;
         }
@@ -120,7 +175,9 @@ QX_S32 QX_DEV_ClearFlagIn(const QX_CHAR *pchFile, const QX_CHAR *pchVer)
             /* The digit follows the name and its equals sign. */
             const off_t s32Digit = (off_t)(s32Len - s32LineLen) + (off_t)strlen(chName) + 1;
             if (DevWriteAt(fileno(pFile), "0", 1, s32Digit) != 0) {
+                /* Reported; the scan goes on with the next flag. */
                 printf("[%s - %d] fwrite file failed!!!\n", "QX_DEV_ClearFlag", 106);
+                s32Ret = -1;
             } else {
                 bWritten = 1;
             }
@@ -142,15 +199,20 @@ QX_S32 QX_DEV_WriteFlagToFileIn(const QX_CHAR *pchFile, const QX_CHAR *pchAppNam
     QX_S32 s32Len = 0;
     const size_t u32NameLen = strlen(pchAppName);
     const QX_CHAR chDigit = (s32Flag == 1) ? '1' : '0';
+    QX_S32 bOpenFailed = 0;
     struct stat stFile;
 
-    FILE *pFile = fopen(pchFile, "r+");
+    FILE *pFile = DevOpenRegular(pchFile, "QX_DEV_WriteFlagToFile", 130, &bOpenFailed);
     if (pFile == NULL) {
-        printf("%s %d open %s failed!!\n", "QX_DEV_WriteFlagToFile", 129, pchFile);
+        if (bOpenFailed) {
+            printf("%s %d open %s failed!!\n", "QX_DEV_WriteFlagToFile", 129, pchFile);
+        }
         return -1;
     }
     while ((s32LineLen = DevReadLine(pFile, chLineBuffer, sizeof(chLineBuffer))) != 0) {
+        /* Unread, the code's line may be there still: nothing is appended. */
         if (DevAdvance(&s32Len, s32LineLen) != 0) {
+            DevReportRead("QX_DEV_WriteFlagToFile", 134, pchFile);
             (void)fclose(pFile);
             return -1;
         }
@@ -176,18 +238,22 @@ QX_S32 QX_DEV_WriteFlagToFileIn(const QX_CHAR *pchFile, const QX_CHAR *pchAppNam
 
     /* No line of the code: append one, on a line of its own. */
     if (fstat(fileno(pFile), &stFile) != 0) {
+        printf("%s %d stat %s failed!!\n", "QX_DEV_WriteFlagToFile", 151, pchFile);
         (void)fclose(pFile);
         return -1;
     }
     const off_t s32End = stFile.st_size;
     QX_CHAR chLast = '\n';
-    if (s32End > 0 && pread(fileno(pFile), &chLast, 1, s32End - 1) != 1) {
+    if (s32End > 0 && DevReadAt(fileno(pFile), &chLast, 1, s32End - 1) != 0) {
+        DevReportRead("QX_DEV_WriteFlagToFile", 152, pchFile);
         (void)fclose(pFile);
         return -1;
     }
     QX_S32 s32AppendLen = snprintf(chAppend, sizeof(chAppend), "%s%s=%c\n", (chLast == '\n') ? "" : "\n",
                                    pchAppName, chDigit);
     if (s32AppendLen < 0 || (size_t)s32AppendLen >= sizeof(chAppend)) {
+        printf("%s %d flag line for %s is longer than %d bytes, flag not written\n", "QX_DEV_WriteFlagToFile", 155,
+               pchFile, (QX_S32)sizeof(chAppend) - 1);
         (void)fclose(pFile);
         return -1;
     }
@@ -215,21 +281,40 @@ QX_S32 QX_DEV_ModifyVersionIn(const QX_CHAR *pchFile, const QX_CHAR *pchVer)
     QX_S32 i = 0;
     QX_S32 j = 0;
     QX_S32 s32Prefix = 0;
+    QX_S32 bOpenFailed = 0;
+    DEV_EDIT_ERROR_T stError;
 
     memset(chLineBuffer, 0, sizeof(chLineBuffer));
     memset(chTemp1, 0, sizeof(chTemp1));
     memset(chTemp2, 0, sizeof(chTemp2));
 
-    FILE *pFile = fopen(pchFile, "r+");
+    FILE *pFile = DevOpenRegular(pchFile, "QX_DEV_ModifyVersion", 216, &bOpenFailed);
     if (pFile == NULL) {
-        printf("%s %d open %s failed!!\n", "QX_DEV_ModifyVersion", 215, pchFile);
+        if (bOpenFailed) {
+            printf("%s %d open %s failed!!\n", "QX_DEV_ModifyVersion", 215, pchFile);
+        }
         return -1;
+    }
+    const DEV_JOURNAL_RESULT_E enJournal = DevJournalRecover(fileno(pFile), pchFile);
+    if (enJournal == DEV_JOURNAL_FAILED) {
+        printf("%s %d cannot finish the interrupted rewrite of %s, version not modified\n", "QX_DEV_ModifyVersion",
+               218, pchFile);
+        (void)fclose(pFile);
+        return -1;
+    }
+    if (enJournal == DEV_JOURNAL_FINISHED) {
+        printf("%s %d finished the interrupted rewrite of %s\n", "QX_DEV_ModifyVersion", 217, pchFile);
     }
     s32Len = DevReadLine(pFile, chLineBuffer, sizeof(chLineBuffer));
     if (s32Len > 0) {
         s32LineLen = DevReadLine(pFile, chLineBuffer, sizeof(chLineBuffer));
     }
-    if (s32Len <= 0 || s32LineLen <= 0) {
+    if (s32Len < 0 || s32LineLen < 0) {
+        DevReportRead("QX_DEV_ModifyVersion", 227, pchFile);
+        (void)fclose(pFile);
+        return -1;
+    }
+    if (s32Len == 0 || s32LineLen == 0) {
         printf("%s %d %s has no version line, version not modified\n", "QX_DEV_ModifyVersion", 226, pchFile);
         (void)fclose(pFile);
         return -1;
@@ -298,17 +383,31 @@ QX_S32 QX_DEV_ModifyVersionIn(const QX_CHAR *pchFile, const QX_CHAR *pchVer)
     const size_t u32NewLen = (size_t)s32Prefix + u32VerLen + u32SuffixLen;
     printf("%s %d version: %s\n", "QX_DEV_ModifyVersion", 248, chTemp1);
 
-    const DEV_EDIT_RESULT_E enResult = DevReplaceRange(fileno(pFile), pchFile, s32Len, s32LineLen, chTemp1, u32NewLen);
+    const DEV_EDIT_RESULT_E enResult =
+        DevReplaceRange(fileno(pFile), pchFile, s32Len, s32LineLen, chTemp1, u32NewLen, &stError);
     (void)fclose(pFile);
-    if (enResult == DEV_EDIT_WRITE_FAILED) {
+    switch (enResult) {
+    case DEV_EDIT_DONE:
+        return 0;
+    case DEV_EDIT_WRITE_FAILED:
         printf("%s %d fwrite %s failed!!\n", "QX_DEV_ModifyVersion", 252, pchFile);
-        return -1;
-    }
-    if (enResult == DEV_EDIT_SYNC_FAILED) {
+        break;
+    case DEV_EDIT_READ_FAILED:
+        DevReportRead("QX_DEV_ModifyVersion", 227, pchFile);
+        break;
+    case DEV_EDIT_SYNC_FAILED:
         DevReportSync("QX_DEV_ModifyVersion", 253, pchFile);
-        return -1;
+        break;
+    case DEV_EDIT_CREATE_FAILED:
+        printf("%s %d cannot create %s in %s: %s\n", "QX_DEV_ModifyVersion", 250, stError.pchWhat, stError.chPath,
+               strerror(stError.s32Errno));
+        break;
+    case DEV_EDIT_REMOVE_FAILED:
+        printf("%s %d cannot remove %s %s: %s\n", "QX_DEV_ModifyVersion", 254, stError.pchWhat, stError.chPath,
+               strerror(stError.s32Errno));
+        break;
     }
-    return 0;
+    return -1;
 }
 
 QX_S32 QX_DEV_ReadFlagIn(const QX_CHAR *pchFlagFile, const QX_CHAR *pchVerFile)
@@ -319,10 +418,13 @@ QX_S32 QX_DEV_ReadFlagIn(const QX_CHAR *pchFlagFile, const QX_CHAR *pchVerFile)
     QX_CHAR chVersion[DEV_VERSION_LINE_SIZE];
     QX_S32 s32LineLen = 0;
     QX_S32 bFound = 0;
+    QX_S32 bOpenFailed = 0;
 
-    FILE *pFile = fopen(pchFlagFile, "r+");
+    FILE *pFile = DevOpenRegular(pchFlagFile, "QX_DEV_ReadFlag", 20, &bOpenFailed);
     if (pFile == NULL) {
-        printf("%s %d open %s failed!!\n", "QX_DEV_ReadFlag", 19, pchFlagFile);
+        if (bOpenFailed) {
+            printf("%s %d open %s failed!!\n", "QX_DEV_ReadFlag", 19, pchFlagFile);
+        }
         return -1;
     }
     while ((s32LineLen = DevReadLine(pFile, chLineBuffer, sizeof(chLineBuffer))) > 0) {
@@ -334,21 +436,32 @@ QX_S32 QX_DEV_ReadFlagIn(const QX_CHAR *pchFlagFile, const QX_CHAR *pchVerFile)
         }
     }
     (void)fclose(pFile);
+    if (s32LineLen < 0) {
+        DevReportRead("QX_DEV_ReadFlag", 30, pchFlagFile);
+        return -1;
+    }
     if (!bFound) {
         return 0;
     }
 
-    pFile = fopen(pchVerFile, "r+");
+    pFile = DevOpenRegular(pchVerFile, "QX_DEV_ReadFlag", 45, &bOpenFailed);
     if (pFile == NULL) {
-        printf("%s %d open %s failed!!\n", "QX_DEV_ReadFlag", 44, pchVerFile);
+        if (bOpenFailed) {
+            printf("%s %d open %s failed!!\n", "QX_DEV_ReadFlag", 44, pchVerFile);
+        }
         return -1;
     }
-    if (DevReadLine(pFile, chVersion, sizeof(chVersion)) > 0) {
-        (void)DevReadLine(pFile, chVersion, sizeof(chVersion));
+    s32LineLen = DevReadLine(pFile, chVersion, sizeof(chVersion));
+    if (s32LineLen > 0) {
+        s32LineLen = DevReadLine(pFile, chVersion, sizeof(chVersion));
     } else {
         chVersion[0] = '\0';
     }
     (void)fclose(pFile);
+    if (s32LineLen < 0) {
+        DevReportRead("QX_DEV_ReadFlag", 50, pchVerFile);
+        return -1;
+    }
     return (strstr(chVersion, chName) != NULL) ? 1 : 0;
 }
 

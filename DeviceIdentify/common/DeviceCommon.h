@@ -4,7 +4,9 @@
  * "/hisi/etc/Ver.ini" carries the firmware version string on its second
  * line, with the variant code between the second underscore and "_W_".
  * Both files are read by the rest of the firmware; they are rewritten in
- * place and never created. */
+ * place and never created, and must be regular files. While a hard-linked
+ * version file changes length, its new contents wait in "<file>.journal"
+ * beside it, which the next run finishes from if the edit was cut short. */
 #ifndef DEVICE_COMMON_H
 #define DEVICE_COMMON_H
 

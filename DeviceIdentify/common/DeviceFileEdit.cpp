@@ -11,12 +11,14 @@
  *    A power cut at any point leaves the old file or the new one, and a
  *    symlink stays a symlink;
  *  - text of another length, in a file of several hard links, is written in
- *    place: a rename would leave every other name on the old file. The space
- *    the file grows by is taken first, so a full disk leaves the file as it
- *    was; a power cut during the rewrite can leave it part old, part new.
+ *    place, as a rename would leave every other name on the old file; the
+ *    new contents go to a journal first (DeviceJournal), from which the next
+ *    run finishes an edit that was cut short.
  * Temporaries are created exclusively, under a pattern of their own, and
  * what an interrupted run left under that pattern is removed first. */
 #include "DeviceFileEdit.h"
+
+#include "DeviceJournal.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -28,23 +30,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#define DEV_CHUNK_SIZE 512
-
 /* Temporaries are "<name>.tmp.XXXXXX"; earlier versions used "<name>.tmp". */
 #define DEV_TMP_SUFFIX ".tmp"
 #define DEV_TMP_RANDOM "XXXXXX"
-
-/* The file after an edit: the old bytes before s32Start, the new text, then
- * the old bytes from s32OldEnd to s32OldSize. The old bytes are read from
- * s32Fd. */
-typedef struct {
-    QX_S32 s32Fd;
-    off_t s32Start;
-    off_t s32OldEnd;
-    off_t s32OldSize;
-    const QX_CHAR *pchNew;
-    off_t s32NewLen;
-} DEV_EDIT_T;
 
 /* Moves all u32Size bytes between pchBuf and s32Fd at s32Off, with pwrite
  * when bWrite and pread otherwise, without moving the file position (a
@@ -72,7 +60,7 @@ QX_S32 DevWriteAt(QX_S32 s32Fd, const QX_CHAR *pchData, size_t u32Size, off_t s3
     return DevTransferAt(s32Fd, const_cast<QX_CHAR *>(pchData), u32Size, s32Off, 1);
 }
 
-static QX_S32 DevReadAt(QX_S32 s32Fd, QX_CHAR *pchBuf, size_t u32Size, off_t s32Off)
+QX_S32 DevReadAt(QX_S32 s32Fd, QX_CHAR *pchBuf, size_t u32Size, off_t s32Off)
 {
     return DevTransferAt(s32Fd, pchBuf, u32Size, s32Off, 0);
 }
@@ -107,13 +95,12 @@ QX_S32 DevRangeHolds(QX_S32 s32Fd, off_t s32Start, off_t s32Len, const QX_CHAR *
     return 0;
 }
 
-static off_t DevEditSize(const DEV_EDIT_T *pstEdit)
+off_t DevEditSize(const DEV_EDIT_T *pstEdit)
 {
     return pstEdit->s32OldSize - (pstEdit->s32OldEnd - pstEdit->s32Start) + pstEdit->s32NewLen;
 }
 
-/* Fills pchBuf with bytes [s32Off, s32Off + u32Size) of the edited file. */
-static QX_S32 DevEditRead(const DEV_EDIT_T *pstEdit, off_t s32Off, QX_CHAR *pchBuf, size_t u32Size)
+QX_S32 DevEditRead(const DEV_EDIT_T *pstEdit, off_t s32Off, QX_CHAR *pchBuf, size_t u32Size)
 {
     const off_t s32NewEnd = pstEdit->s32Start + pstEdit->s32NewLen;
 
@@ -148,15 +135,19 @@ static QX_S32 DevEditRead(const DEV_EDIT_T *pstEdit, off_t s32Off, QX_CHAR *pchB
  * Written into the old file itself, the order must never overwrite old bytes
  * still to be read: from the back when the file grows, from the front when
  * it shrinks. */
-static QX_S32 DevEditCopy(const DEV_EDIT_T *pstEdit, QX_S32 s32DstFd, off_t s32From, off_t s32To, QX_S32 bBackward)
+static DEV_EDIT_RESULT_E DevEditCopy(const DEV_EDIT_T *pstEdit, QX_S32 s32DstFd, off_t s32From, off_t s32To,
+                                     QX_S32 bBackward)
 {
     QX_CHAR chChunk[DEV_CHUNK_SIZE];
 
     while (s32From < s32To) {
         const size_t u32Len = (s32To - s32From < DEV_CHUNK_SIZE) ? (size_t)(s32To - s32From) : DEV_CHUNK_SIZE;
         const off_t s32Off = bBackward ? s32To - (off_t)u32Len : s32From;
-        if (DevEditRead(pstEdit, s32Off, chChunk, u32Len) != 0 || DevWriteAt(s32DstFd, chChunk, u32Len, s32Off) != 0) {
-            return -1;
+        if (DevEditRead(pstEdit, s32Off, chChunk, u32Len) != 0) {
+            return DEV_EDIT_READ_FAILED;
+        }
+        if (DevWriteAt(s32DstFd, chChunk, u32Len, s32Off) != 0) {
+            return DEV_EDIT_WRITE_FAILED;
         }
         if (bBackward) {
             s32To -= (off_t)u32Len;
@@ -164,43 +155,43 @@ static QX_S32 DevEditCopy(const DEV_EDIT_T *pstEdit, QX_S32 s32DstFd, off_t s32F
             s32From += (off_t)u32Len;
         }
     }
-    return 0;
+    return DEV_EDIT_DONE;
 }
 
-/* The edit written into the old file itself, then flushed. */
-static DEV_EDIT_RESULT_E DevEditInPlace(const DEV_EDIT_T *pstEdit)
+DEV_EDIT_RESULT_E DevEditInPlace(const DEV_EDIT_T *pstEdit)
 {
     const QX_S32 s32Fd = pstEdit->s32Fd;
     const off_t s32NewSize = DevEditSize(pstEdit);
+    DEV_EDIT_RESULT_E enResult = DEV_EDIT_DONE;
 
     if (s32NewSize == pstEdit->s32OldSize) {
         /* What follows the range stays where it is. */
-        if (DevEditCopy(pstEdit, s32Fd, pstEdit->s32Start, pstEdit->s32Start + pstEdit->s32NewLen, 0) != 0) {
-            return DEV_EDIT_WRITE_FAILED;
-        }
+        enResult = DevEditCopy(pstEdit, s32Fd, pstEdit->s32Start, pstEdit->s32Start + pstEdit->s32NewLen, 0);
     } else if (s32NewSize > pstEdit->s32OldSize) {
         /* The bytes past the old end first: without room for them the file
          * is cut back to its old end and stays as it was. */
-        if (DevEditCopy(pstEdit, s32Fd, pstEdit->s32OldSize, s32NewSize, 0) != 0) {
+        enResult = DevEditCopy(pstEdit, s32Fd, pstEdit->s32OldSize, s32NewSize, 0);
+        if (enResult != DEV_EDIT_DONE) {
             if (ftruncate(s32Fd, pstEdit->s32OldSize) != 0) {
                 /* Nothing more can be done; the failure is reported. */
             }
-            return DEV_EDIT_WRITE_FAILED;
+            return enResult;
         }
-        if (DevEditCopy(pstEdit, s32Fd, pstEdit->s32Start, pstEdit->s32OldSize, 1) != 0) {
-            return DEV_EDIT_WRITE_FAILED;
+        enResult = DevEditCopy(pstEdit, s32Fd, pstEdit->s32Start, pstEdit->s32OldSize, 1);
+    } else {
+        enResult = DevEditCopy(pstEdit, s32Fd, pstEdit->s32Start, s32NewSize, 0);
+        if (enResult == DEV_EDIT_DONE && ftruncate(s32Fd, s32NewSize) != 0) {
+            enResult = DEV_EDIT_WRITE_FAILED;
         }
-    } else if (DevEditCopy(pstEdit, s32Fd, pstEdit->s32Start, s32NewSize, 0) != 0 ||
-               ftruncate(s32Fd, s32NewSize) != 0) {
-        return DEV_EDIT_WRITE_FAILED;
+    }
+    if (enResult != DEV_EDIT_DONE) {
+        return enResult;
     }
     /* The size is the only metadata the contents need. */
     return (fdatasync(s32Fd) == 0) ? DEV_EDIT_DONE : DEV_EDIT_SYNC_FAILED;
 }
 
-/* Splits pchPath into its directory, copied to pchDir, and its last
- * component, returned; NULL when the directory does not fit. */
-static const QX_CHAR *DevSplitPath(const QX_CHAR *pchPath, QX_CHAR *pchDir, size_t u32DirSize)
+const QX_CHAR *DevSplitPath(const QX_CHAR *pchPath, QX_CHAR *pchDir, size_t u32DirSize)
 {
     const QX_CHAR *pchSlash = strrchr(pchPath, '/');
 
@@ -220,9 +211,8 @@ static const QX_CHAR *DevSplitPath(const QX_CHAR *pchPath, QX_CHAR *pchDir, size
     return pchSlash + 1;
 }
 
-/* Flushes the directory holding pchFile, so that a rename in it is on disk.
- * A file system that cannot flush directories (EINVAL) has nothing to do. */
-static QX_S32 DevSyncDir(const QX_CHAR *pchFile)
+/* A file system that cannot flush directories (EINVAL) has nothing to do. */
+QX_S32 DevSyncDir(const QX_CHAR *pchFile)
 {
     QX_CHAR chDir[PATH_MAX];
 
@@ -299,16 +289,20 @@ static DEV_EDIT_RESULT_E DevFillTemporary(const DEV_EDIT_T *pstEdit, const struc
         /* Without the right to give the file away it stays ours; its mode
          * is kept all the same. */
     }
-    if (fchmod(s32TmpFd, pstOld->st_mode & 07777) != 0 ||
-        DevEditCopy(pstEdit, s32TmpFd, 0, DevEditSize(pstEdit), 0) != 0) {
+    if (fchmod(s32TmpFd, pstOld->st_mode & 07777) != 0) {
         return DEV_EDIT_WRITE_FAILED;
+    }
+    const DEV_EDIT_RESULT_E enResult = DevEditCopy(pstEdit, s32TmpFd, 0, DevEditSize(pstEdit), 0);
+    if (enResult != DEV_EDIT_DONE) {
+        return enResult;
     }
     return (fsync(s32TmpFd) == 0) ? DEV_EDIT_DONE : DEV_EDIT_SYNC_FAILED;
 }
 
 /* The edit as a new file renamed over the file pchFile resolves to. On any
  * failure before the rename the old file is left as it was. */
-static DEV_EDIT_RESULT_E DevEditByRename(const DEV_EDIT_T *pstEdit, const struct stat *pstOld, const QX_CHAR *pchFile)
+static DEV_EDIT_RESULT_E DevEditByRename(const DEV_EDIT_T *pstEdit, const struct stat *pstOld, const QX_CHAR *pchFile,
+                                         DEV_EDIT_ERROR_T *pstError)
 {
     QX_CHAR chTarget[PATH_MAX];
     QX_CHAR chTmpFile[PATH_MAX];
@@ -326,7 +320,10 @@ static DEV_EDIT_RESULT_E DevEditByRename(const DEV_EDIT_T *pstEdit, const struct
     }
     QX_S32 s32TmpFd = mkostemp(chTmpFile, O_CLOEXEC);
     if (s32TmpFd < 0) {
-        return DEV_EDIT_WRITE_FAILED;
+        pstError->s32Errno = errno;
+        pstError->pchWhat = "a temporary file";
+        (void)DevSplitPath(chTarget, pstError->chPath, sizeof(pstError->chPath));
+        return DEV_EDIT_CREATE_FAILED;
     }
     DEV_EDIT_RESULT_E enResult = DevFillTemporary(pstEdit, pstOld, s32TmpFd);
     if (close(s32TmpFd) != 0 && enResult == DEV_EDIT_DONE) {
@@ -343,7 +340,7 @@ static DEV_EDIT_RESULT_E DevEditByRename(const DEV_EDIT_T *pstEdit, const struct
 }
 
 DEV_EDIT_RESULT_E DevReplaceRange(QX_S32 s32Fd, const QX_CHAR *pchFile, off_t s32Start, off_t s32OldLen,
-                                  const QX_CHAR *pchNew, size_t u32NewLen)
+                                  const QX_CHAR *pchNew, size_t u32NewLen, DEV_EDIT_ERROR_T *pstError)
 {
     struct stat stOld;
 
@@ -351,8 +348,12 @@ DEV_EDIT_RESULT_E DevReplaceRange(QX_S32 s32Fd, const QX_CHAR *pchFile, off_t s3
         return DEV_EDIT_WRITE_FAILED;
     }
     const DEV_EDIT_T stEdit = {s32Fd, s32Start, s32Start + s32OldLen, stOld.st_size, pchNew, (off_t)u32NewLen};
-    if ((off_t)u32NewLen == s32OldLen || stOld.st_nlink > 1) {
+    if ((off_t)u32NewLen == s32OldLen) {
+        /* One write of at most a line: old or new, whatever happens. */
         return DevEditInPlace(&stEdit);
     }
-    return DevEditByRename(&stEdit, &stOld, pchFile);
+    if (stOld.st_nlink > 1) {
+        return DevJournaledEdit(&stEdit, &stOld, pchFile, pstError);
+    }
+    return DevEditByRename(&stEdit, &stOld, pchFile, pstError);
 }

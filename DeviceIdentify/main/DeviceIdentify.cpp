@@ -31,6 +31,10 @@ QX_S32 QX_DEV_Identify(void)
 
 int main(void)
 {
+    /* Every line goes out as it is printed, to a terminal, a pipe or a log
+     * file alike: a run that is killed or hangs in a later step keeps what
+     * it reported before. */
+    (void)setvbuf(stdout, NULL, _IOLBF, 0);
     (void)QX_DEV_Identify();
     return 0;
 }

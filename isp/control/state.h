@@ -5,7 +5,6 @@
 
 #include <atomic>
 
-#define ISPTUNE_BUILDING_LIBRARY 1
 #include "isptune.h"
 
 extern "C" {
@@ -19,6 +18,12 @@ enum Mode : int { kColourMode = 0, kNightMode = 1 };
 
 inline int load(int &word) { return std::atomic_ref<int>(word).load(); }
 inline void store(int &word, int value) { std::atomic_ref<int>(word).store(value); }
+// Puts `desired` in place of `expected`; false, and the word untouched, when
+// it held something else.
+inline bool replace(int &word, int expected, int desired)
+{
+    return std::atomic_ref<int>(word).compare_exchange_strong(expected, desired);
+}
 
 inline int current_mode() { return load(gISPMode); }
 inline void enter_mode(Mode mode)

@@ -64,6 +64,19 @@ void start_up()
     }
 }
 
+// A request of 1 is taken as the refresh starts, so that one a mode entry or
+// a control makes while the refresh runs is still there for the next pass.
+bool take_request() { return replace(ispParamReflashMark, 1, 0); }
+
+// Any other value forces nothing; a successful refresh clears it, leaving a
+// request of 1 made meanwhile in place.
+void clear_stray_request()
+{
+    const int value = load(ispParamReflashMark);
+    if (value != 0 && value != 1)
+        replace(ispParamReflashMark, value, 0);
+}
+
 // Counts a quiet pass; the frame-rate adjustment runs on the 120th only. The
 // count holds past 120 instead of running on towards overflow.
 void quiet_pass(float total)
@@ -137,11 +150,14 @@ ISPTUNE_API void *QX_ISP_Proc(void *)
                              watched != u8LastWatchedByte || load(ispParamReflashMark) == 1;
         if (changed) {
             u8LastWatchedByte = watched;
+            const bool requested = take_request();
             if (QX_ISP_SetVarParam() != 0) {
+                if (requested)
+                    request_refresh();
                 sys::log_error("func(%s ::%d),QX_ISP_SetVarParam Failure\n", "QX_ISP_Proc", 239);
                 continue;
             }
-            store(ispParamReflashMark, 0);
+            clear_stray_request();
             s32StablePassCount = 0;
         } else {
             quiet_pass(pass.total);

@@ -38,7 +38,7 @@ static_assert(kNrxFields[kNrxTemporal1Strength].width == 10 && kNrxFields[kNrxTe
 static_assert(kNrxFields[kNrxGroup4StrengthsA].width == 16 && kNrxFields[kNrxGroup4StrengthsA].count == 3 &&
               kNrxFields[kNrxGroup4StrengthsB].width == 16 && kNrxFields[kNrxGroup4StrengthsB].count == 3);
 
-constexpr const char *kNrxGetFailed = "HI_MPI_VPSS_GetGrpNRXParam %s %d failed %#x !!!\n";
+constexpr sdk::AtLineFormat kNrxGetFailed = "HI_MPI_VPSS_GetGrpNRXParam %s %d failed %#x !!!\n";
 constexpr sdk::Report kNrxSetFailed = sdk::with_code("HI_MPI_VPSS_SetGrpNRXParam failed %#x\n");
 
 int set_strength(const StrengthSetter &setter, int strength)

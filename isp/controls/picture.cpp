@@ -105,7 +105,7 @@ struct CscControl {
     Op op;
     HI_U32 VI_CSC_ATTR_S::*field;
     const char *range_message;  // puts() when the setting is above 255
-    const char *echo;           // printf() of the new value, or nullptr
+    Format<int> echo;           // printf() of the new value, or nullptr
 };
 
 constexpr CscControl kBrightness = {Op{"QX_ISP_SetBrightAttr"}, &VI_CSC_ATTR_S::u32LumaVal,
@@ -123,6 +123,7 @@ constexpr sdk::Report kCscSetFailed = with_decimal_code("HI_MPI_VI_SetCSCAttr er
 // and an unchanged value is not written back.
 int set_csc_value(const CscControl &control, std::uint32_t setting)
 {
+    const sdk::RecordLock held;
     VI_CSC_ATTR_S csc;
     if (!control.op.get<sdk::ViCsc>(csc, kCscGetFailed))
         return -1;
@@ -134,8 +135,8 @@ int set_csc_value(const CscControl &control, std::uint32_t setting)
     if (csc.*control.field == value)
         return 0;
     csc.*control.field = value;
-    if (control.echo != nullptr)
-        std::printf(control.echo, static_cast<int>(value));
+    if (control.echo)
+        print(control.echo, static_cast<int>(value));
     return control.op.set<sdk::ViCsc>(csc, kCscSetFailed) ? 0 : -1;
 }
 
@@ -213,6 +214,7 @@ ISPTUNE_API int QX_ISP_SetSaturationAttr(uint32_t u32Saturation)
 
 ISPTUNE_API int QX_ISP_SetSharpnessAttr(float fSharpness)
 {
+    const isp::sdk::RecordLock held;
     ISP_SHARPEN_ATTR_S sharpen;
     if (!kSharpness.get<isp::sdk::Sharpen>(sharpen, kSharpenGetFailed))
         return -1;

@@ -92,22 +92,17 @@ void apply_strategy(ISP_AE_ATTR_S &ae, const ISP_SLINHIBITION_CFG_T &cfg)
     ae.u8Compensation = on ? kInhibitedCompensation : kNormalCompensation;
 }
 
-}  // namespace
-}  // namespace isp
-
-using namespace isp;
-
-extern "C" ISPTUNE_API int QX_ISP_SetSLInhibitionAttr(const ISP_SLINHIBITION_CFG_T *pstSLInhibition)
+// Save and restore are one change of the DRC and exposure records, under the
+// record lock from the first get to the last set: a refresh or a control
+// cannot slip its own change of either record in between, and two calls of
+// this control cannot both save.
+bool apply_inhibition(const sys::SystemInfo &info, const ISP_SLINHIBITION_CFG_T &cfg)
 {
-    const sys::SystemInfo info = sys::system_info_or_log();
-    if (!info)
-        return -1;
-    const ISP_SLINHIBITION_CFG_T cfg = *pstSLInhibition;
-
+    const sdk::RecordLock held;
     ISP_DRC_ATTR_S drc;
     ISP_EXPOSURE_ATTR_S exposure;
     if (!kOp.get<sdk::Drc>(drc, kGetDrcFail) || !kOp.get<sdk::Exposure>(exposure, kGetExposureFail))
-        return -1;
+        return false;
     ISP_AE_ATTR_S &ae = exposure.stAuto;
     std::printf("GetExposureAttr    enAEStrategyMode: %x u16HistRatioSlope: %x  u8MaxHistOffset: %x  "
                 "u8Compensation: %x\n",
@@ -120,7 +115,7 @@ extern "C" ISPTUNE_API int QX_ISP_SetSLInhibitionAttr(const ISP_SLINHIBITION_CFG
         if (cfg.u8Enable != 0)
             inhibit_drc(drc, cfg.u8DRCStrength);
         if (!kOp.set<sdk::Drc>(cfg.u8Enable != 0 ? drc : stSLDRCAttr, kSetDrcFail))
-            return -1;
+            return false;
     }
     std::printf(" SetDRC   bEnable: %d    enOpType: %d    u8Strength: %x\n", drc.bEnable, drc.enOpType,
                 drc.stManual.u8Strength);
@@ -130,9 +125,22 @@ extern "C" ISPTUNE_API int QX_ISP_SetSLInhibitionAttr(const ISP_SLINHIBITION_CFG
     std::printf("SetExposureAttr   enAEStrategyMode: %x u16HistRatioSlope: %x  u8MaxHistOffset: %x  "
                 "u8Compensation: %x\n",
                 ae.enAEStrategyMode, ae.u16HistRatioSlope, ae.u8MaxHistOffset, ae.u8Compensation);
-    if (!kOp.set<sdk::Exposure>(exposure, kSetExposureFail))
-        return -1;
+    return kOp.set<sdk::Exposure>(exposure, kSetExposureFail);
+}
 
+}  // namespace
+}  // namespace isp
+
+using namespace isp;
+
+extern "C" ISPTUNE_API int QX_ISP_SetSLInhibitionAttr(const ISP_SLINHIBITION_CFG_T *pstSLInhibition)
+{
+    const sys::SystemInfo info = sys::system_info_or_log();
+    if (!info)
+        return -1;
+    const ISP_SLINHIBITION_CFG_T cfg = *pstSLInhibition;
+    if (!apply_inhibition(info, cfg))
+        return -1;
     request_refresh();
     usleep(50);
     return 0;

@@ -95,6 +95,8 @@ bool apply_neutral_sharpening(const sdk::Op &op, const sys::SystemInfo &info, co
     if (!isp_done)
         return false;
 
+    // The VPSS sharpening parameters and the group's switch: one change.
+    const sdk::RecordLock held;
     VPSS_GRP_SHARPEN_PARAM_S sharpen;
     VPSS_GRP_ATTR_S group;
     if (!op.get<sdk::VpssSharpen>(sharpen, reports.on_get_vpss_sharpen) ||

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "control/state.h"
+
 namespace isp::tuning::refresh {
 
 namespace {
@@ -100,23 +102,35 @@ bool defog(const sdk::Op &op, const Pass &pass, std::uint8_t strength)
     });
 }
 
-bool apply_gamma(const sdk::Op &op, int &state, int curve_id, GammaCurve curve)
+bool apply_gamma(const sdk::Op &op, int &memory, int curve_id, GammaCurve curve)
 {
-    if (state == curve_id)
+    if (load(memory) == curve_id)
         return true;
-    return op.modify<sdk::Gamma>(kGammaReports.get, kGammaReports.set, [&](ISP_GAMMA_ATTR_S &r) {
-        r.bEnable = HI_TRUE;
-        sdk::assign(r.enCurveType, kUserGammaCurve);
-        for (std::size_t i = 0; i < curve.size(); ++i)
-            r.au16Table[i] = static_cast<HI_U16>(curve[i]);
-        state = curve_id;
-    });
+    if (op.modify<sdk::Gamma>(kGammaReports.get, kGammaReports.set, [&](ISP_GAMMA_ATTR_S &r) {
+            r.bEnable = HI_TRUE;
+            sdk::assign(r.enCurveType, kUserGammaCurve);
+            for (std::size_t i = 0; i < curve.size(); ++i)
+                r.au16Table[i] = static_cast<HI_U16>(curve[i]);
+            store(memory, curve_id);
+        }))
+        return true;
+    // A failed get leaves the memory as it was; a failed set finds it naming
+    // the curve that did not arrive.
+    replace(memory, curve_id, kNoGammaCurve);
+    return false;
+}
+
+void forget_gamma(int &memory)
+{
+    store(memory, kNoGammaCurve);
+    request_refresh();
 }
 
 void shade_mesh(const sdk::Op &op, std::uint16_t strength)
 {
     // A record whose get failed holds nothing the SDK gave (its gain grids
     // would be zeros), so it is not sent back.
+    const sdk::RecordLock held;
     ISP_SHADING_ATTR_S r;
     if (!op.get<sdk::MeshShading>(r, kMeshReports.get))
         return;
@@ -133,7 +147,7 @@ bool set_black_levels(const sdk::Op &op, const Reports &reports, const Pass &pas
             return;
         for (std::size_t ch = 0; ch < choice.levels->size(); ++ch) {
             r.au16BlackLevel[ch] = (*choice.levels)[ch];
-            std::printf(choice.line, r.au16BlackLevel[ch], r.au16BlackLevel[ch]);
+            print(choice.line, int{r.au16BlackLevel[ch]}, int{r.au16BlackLevel[ch]});
         }
     });
 }

@@ -61,10 +61,24 @@ bool compress_range(const sdk::Op &op, const Pass &pass, std::uint8_t strength);
 // record is written back in either case.
 bool defog(const sdk::Op &op, const Pass &pass, std::uint8_t strength);
 
-// Uploads `curve` unless `state` says it is already the one applied last.
-// The state is updated before the set, so a failed set is not retried while
-// the gain stays on the same side.
-bool apply_gamma(const sdk::Op &op, int &state, int curve_id, GammaCurve curve);
+// Each refresh remembers which of its mode's curves it put into the ISP
+// last, so that the 257-point upload runs only when the gain calls for the
+// other one. kNoGammaCurve means the curve in place is not known to be one
+// of its own: at load, after its mode entry, after a failed upload.
+inline constexpr int kNoGammaCurve = -1;
+
+// Uploads `curve` unless `memory` says it is already in place. The memory
+// names the curve before the set, so that a mode entry's forget_gamma that
+// lands during the set still wins; a failed set leaves kNoGammaCurve, so the
+// next refresh uploads again.
+bool apply_gamma(const sdk::Op &op, int &memory, int curve_id, GammaCurve curve);
+
+// For the mode entry, which puts a curve of its own into the ISP (or stops
+// before its gamma step, leaving the other mode's there): the refresh
+// forgets its curve, and a refresh is requested once more, since one that
+// ran during the entry may have taken the entry's first request and kept a
+// curve that the entry then overwrote.
+void forget_gamma(int &memory);
 
 // Lens shading on at the given strength. Failures are logged and never end
 // the refresh.
@@ -74,11 +88,11 @@ void shade_mesh(const sdk::Op &op, std::uint16_t strength);
 // none, leaving the levels as read.
 struct BlackLevels {
     const std::array<std::uint16_t, 4> *levels;
-    const char *line;
+    Format<int, int> line;
 };
 
-inline constexpr char kBlackLevelLine[] = "BlackLevelTable %d = %d !!!\n";
-inline constexpr char kBlackLevel60Line[] = "BlackLevelTable_60 %d = %d !!!\n";
+inline constexpr Format<int, int> kBlackLevelLine = "BlackLevelTable %d = %d !!!\n";
+inline constexpr Format<int, int> kBlackLevel60Line = "BlackLevelTable_60 %d = %d !!!\n";
 
 bool set_black_levels(const sdk::Op &op, const Reports &reports, const Pass &pass, BlackLevels choice);
 

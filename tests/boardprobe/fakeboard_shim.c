@@ -4,8 +4,11 @@
  * are mapped below the directory named by BOARDPROBE_FAKE_ROOT; every other
  * path is left alone. The fake "/dev/io_dev" is a regular file holding the
  * raw ADC result in decimal, which the ADC request answers with; a file
- * reading "EIO" makes the request fail. Without BOARDPROBE_FAKE_ROOT the shim
- * does nothing. */
+ * reading "EIO" makes the request fail. A file of several results separated
+ * by blanks is a conversion that changes between readings: the k-th request
+ * answers the k-th result (the last one from then on), and an "EIO" among
+ * them fails that request alone. Without BOARDPROBE_FAKE_ROOT the shim does
+ * nothing. */
 #define _GNU_SOURCE
 #include "shim_next.h"
 
@@ -32,6 +35,7 @@ typedef struct {
 } FAKE_PIN_T;
 
 static int gs_s32IoFd = -1;
+static unsigned gs_u32AdcRequests = 0;
 
 static const char *FakeMap(const char *pchPath, char *pchOut)
 {
@@ -66,6 +70,7 @@ static int FakeOpen(const char *pchName, const char *pchPath, int s32Flags, mode
 
     if (s32Fd >= 0 && pchReal != pchPath && strcmp(pchPath, "/dev/io_dev") == 0) {
         gs_s32IoFd = s32Fd;
+        gs_u32AdcRequests = 0;
     }
     return s32Fd;
 }
@@ -163,6 +168,27 @@ int close(int s32Fd)
     return ((CLOSE_FN)FakeNext("close"))(s32Fd);
 }
 
+/* The u32Index-th blank-separated result of the fake device's text, or its
+ * last one when it has fewer; NULL when it has none. */
+static const char *FakeNthResult(const char *pchText, unsigned u32Index)
+{
+    const char *pchLast = NULL;
+    const char *pch = pchText;
+    unsigned u32Seen = 0;
+
+    for (;;) {
+        pch += strspn(pch, " \t\r\n");
+        if (*pch == '\0') {
+            return pchLast;
+        }
+        pchLast = pch;
+        if (u32Seen++ == u32Index) {
+            return pch;
+        }
+        pch += strcspn(pch, " \t\r\n");
+    }
+}
+
 int ioctl(int s32Fd, unsigned long u32Request, ...)
 {
     typedef int (*IOCTL_FN)(int, unsigned long, void *);
@@ -176,14 +202,18 @@ int ioctl(int s32Fd, unsigned long u32Request, ...)
     }
     /* The fake I/O driver: only the ADC request on input port 8, bit 1. */
     FAKE_PIN_T *pstPin = (FAKE_PIN_T *)pArg;
-    char chRaw[32];
+    char chRaw[256];
     ssize_t s32Got = pread(s32Fd, chRaw, sizeof(chRaw) - 1, 0);
-    if (u32Request != FAKE_ADC_REQUEST || pstPin == NULL || pstPin->port != 8 || pstPin->bit != 1 || s32Got <= 0 ||
-        strncmp(chRaw, "EIO", 3) == 0) {
+    const char *pchResult = NULL;
+    if (s32Got > 0) {
+        chRaw[s32Got] = '\0';
+        pchResult = FakeNthResult(chRaw, gs_u32AdcRequests++);
+    }
+    if (u32Request != FAKE_ADC_REQUEST || pstPin == NULL || pstPin->port != 8 || pstPin->bit != 1 ||
+        pchResult == NULL || strncmp(pchResult, "EIO", 3) == 0) {
         errno = (u32Request != FAKE_ADC_REQUEST) ? ENOTTY : EIO;
         return -1;
     }
-    chRaw[s32Got] = '\0';
-    pstPin->value = (uint32_t)strtoul(chRaw, NULL, 10);
+    pstPin->value = (uint32_t)strtoul(pchResult, NULL, 10);
     return 0;
 }

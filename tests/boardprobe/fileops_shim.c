@@ -3,9 +3,9 @@
  * code under test (no preloading, so it works under the sanitizers too), and
  * pass each call on to the next definition. Calls on descriptors are named by
  * the file the descriptor is open on (/proc/self/fd), so the order of writes,
- * flushes and renames of every file can be checked, and flushes can be made
- * to fail. Built without _FILE_OFFSET_BITS, so that both the plain and the
- * 64-bit entry points can be defined. */
+ * flushes and renames of every file can be checked, and flushes and writes
+ * can be made to fail. Built without _FILE_OFFSET_BITS, so that both the
+ * plain and the 64-bit entry points can be defined. */
 #define _GNU_SOURCE
 #include "fileops_shim.h"
 #include "shim_next.h"
@@ -26,6 +26,8 @@ static char gs_achCalls[FILEOPS_MAX_CALLS][FILEOPS_CALL_SIZE];
 static size_t gs_u32Calls;
 static char gs_chFailSync[FILEOPS_PATH_SIZE];
 static int gs_bFailSync;
+static char gs_chFailWrite[FILEOPS_PATH_SIZE];
+static size_t gs_u32WritesAllowed;
 
 void FileOpsWatch(const char *pchDir)
 {
@@ -47,6 +49,12 @@ void FileOpsFailSync(const char *pchName)
 {
     gs_bFailSync = (pchName != NULL);
     snprintf(gs_chFailSync, sizeof(gs_chFailSync), "%s", pchName != NULL ? pchName : "");
+}
+
+void FileOpsFailWrite(const char *pchName, size_t u32Allowed)
+{
+    snprintf(gs_chFailWrite, sizeof(gs_chFailWrite), "%s", pchName != NULL ? pchName : "");
+    gs_u32WritesAllowed = u32Allowed;
 }
 
 static void *FileOpsNext(const char *pchName)
@@ -97,17 +105,38 @@ static void FileOpsRecordFd(const char *pchCall, int s32Fd)
     FileOpsRecord(pchCall, FileOpsFdName(s32Fd, chPath), NULL);
 }
 
+/* A pwrite, recorded; 0 when it is to fail instead. */
+static int FileOpsWrite(int s32Fd)
+{
+    char chPath[FILEOPS_PATH_SIZE];
+    const char *pchName = FileOpsFdName(s32Fd, chPath);
+
+    FileOpsRecord("pwrite", pchName, NULL);
+    if (gs_chFailWrite[0] != '\0' && pchName != NULL && strcmp(pchName, gs_chFailWrite) == 0) {
+        if (gs_u32WritesAllowed == 0) {
+            errno = EIO;
+            return 0;
+        }
+        gs_u32WritesAllowed--;
+    }
+    return 1;
+}
+
 ssize_t pwrite(int s32Fd, const void *pBuf, size_t u32Size, off_t s32Off)
 {
     typedef ssize_t (*PWRITE_FN)(int, const void *, size_t, off_t);
-    FileOpsRecordFd("pwrite", s32Fd);
+    if (!FileOpsWrite(s32Fd)) {
+        return -1;
+    }
     return ((PWRITE_FN)FileOpsNext("pwrite"))(s32Fd, pBuf, u32Size, s32Off);
 }
 
 ssize_t pwrite64(int s32Fd, const void *pBuf, size_t u32Size, off64_t s32Off)
 {
     typedef ssize_t (*PWRITE64_FN)(int, const void *, size_t, off64_t);
-    FileOpsRecordFd("pwrite", s32Fd);
+    if (!FileOpsWrite(s32Fd)) {
+        return -1;
+    }
     return ((PWRITE64_FN)FileOpsNext("pwrite64"))(s32Fd, pBuf, u32Size, s32Off);
 }
 

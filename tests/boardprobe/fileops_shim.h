@@ -20,6 +20,10 @@ const char *FileOpsCall(size_t u32Index);
 /* From now on fsync and fdatasync fail with EIO on watched files whose name
  * begins with pchName; NULL lets them all through again. */
 void FileOpsFailSync(const char *pchName);
+/* From now on pwrite on the watched file named exactly pchName fails with
+ * EIO, after u32Allowed more calls have gone through; NULL lets them all
+ * through again. */
+void FileOpsFailWrite(const char *pchName, size_t u32Allowed);
 
 #ifdef __cplusplus
 }

@@ -278,14 +278,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {"", Ver(kB2), false},
                   [](const std::string &strDir) { ModifyVersion(strDir, kB1); },
                   {"pwrite Ver.ini", "fdatasync Ver.ini"}},
-        OrderCase{"HardLinkedLongerInPlace",
+        // The new contents are on disk in the journal, under a name on disk,
+        // before the first write into the file; the journal goes last.
+        OrderCase{"HardLinkedLongerInPlaceThroughJournal",
                   {"", Ver(kNotSupport), true},
                   [](const std::string &strDir) { ModifyVersion(strDir, kB1); },
-                  {"pwrite Ver.ini", "fdatasync Ver.ini"}},
-        OrderCase{"HardLinkedShorterInPlace",
+                  {"pwrite Ver.ini.journal", "fdatasync Ver.ini.journal", "fsync .", "pwrite Ver.ini",
+                   "fdatasync Ver.ini", "unlink Ver.ini.journal"}},
+        OrderCase{"HardLinkedShorterInPlaceThroughJournal",
                   {"", Ver(kB1), true},
                   [](const std::string &strDir) { ModifyVersion(strDir, kNotSupport); },
-                  {"pwrite Ver.ini", "ftruncate Ver.ini", "fdatasync Ver.ini"}},
+                  {"pwrite Ver.ini.journal", "fdatasync Ver.ini.journal", "fsync .", "pwrite Ver.ini",
+                   "ftruncate Ver.ini", "fdatasync Ver.ini", "unlink Ver.ini.journal"}},
         OrderCase{"CodeAlreadyThereWritesNothing",
                   {"", Ver(kB1), false},
                   [](const std::string &strDir) { ModifyVersion(strDir, kB1); },
@@ -602,8 +606,9 @@ INSTANTIATE_TEST_SUITE_P(
                      Ver(kNotSupport), true},
         FullDiskCase{"HardLinkedGrowthDoesNotFit", Ver(kNotSupport) + kPagePadding, true, kB1, -1,
                      Printed(kB1) + kVersionWriteFailed, Ver(kNotSupport) + kPagePadding, true},
-        FullDiskCase{"HardLinkedShrinkNeedsNoSpace", Ver(kB1) + kPagePadding, true, kNotSupport, 0,
-                     Printed(kNotSupport), Ver(kNotSupport) + kPagePadding, true}),
+        // A shrink in place needs no space of its own, but its journal does.
+        FullDiskCase{"HardLinkedShrinkNeedsRoomForJournal", Ver(kB1) + kPagePadding, true, kNotSupport, -1,
+                     Printed(kNotSupport) + kVersionWriteFailed, Ver(kB1) + kPagePadding, true}),
     [](const ::testing::TestParamInfo<FullDiskCase> &stInfo) { return std::string(stInfo.param.pchName); });
 
 } // namespace

@@ -36,6 +36,7 @@ echo "run_fuzz.sh: building $fuzzer with $cxx"
     -Wall -Wextra -Werror \
     -I"$top/DeviceIdentify/common" \
     "$top/DeviceIdentify/common/DeviceCommon.cpp" "$top/DeviceIdentify/common/DeviceFileEdit.cpp" \
+    "$top/DeviceIdentify/common/DeviceJournal.cpp" \
     "$here/fuzz_files.cpp" \
     -o "$fuzzer"
 

@@ -2,6 +2,7 @@
 // counting, run in virtual time through the substitute platform.
 #include <algorithm>
 #include <string>
+#include <thread>
 
 #include <unistd.h>
 
@@ -112,6 +113,30 @@ TEST_F(TuningThread, RequestFlagOtherThanOneNeitherForcesNorIsCleared)
     EXPECT_EQ(isp::load(ispParamReflashMark), 0);
 }
 
+// The thread takes a request of 1 as its refresh starts, so one made while
+// the refresh runs (by a mode entry or a control on a host thread) forces
+// the next pass too. Any other value forces nothing and a successful
+// refresh clears it, also when it was written during that refresh.
+TEST_F(TuningThread, RequestMadeDuringARefreshIsKeptForTheNextPass)
+{
+    const struct Case {
+        int written_during;
+        int refreshes;
+    } cases[] = {{1, 2}, {2, 1}};
+    start_and_settle();
+    for (const Case &c : cases) {
+        SCOPED_TRACE("request " + std::to_string(c.written_during) + " during the refresh");
+        sim_sdk_during("HI_MPI_ISP_QueryWBInfo",
+                       [](void *value) { isp::store(ispParamReflashMark, *static_cast<const int *>(value)); },
+                       const_cast<int *>(&c.written_during));
+        begin();
+        isp::request_refresh();
+        run_passes(3);
+        EXPECT_EQ(refreshes(output()), c.refreshes);
+        EXPECT_EQ(isp::load(ispParamReflashMark), 0);
+    }
+}
+
 TEST_F(TuningThread, ModeOtherThanColourOrNightClearsTheRequestWithoutRefreshing)
 {
     start_and_settle();
@@ -196,13 +221,16 @@ TEST_F(TuningThread, FailingRefreshIsRetriedWithoutPauseUntilItSucceeds)
     EXPECT_NE(vclock_step(1, 200), 0) << "the thread paused although its refresh failed";
     const int failures = log_count("func(QX_ISP_Proc ::239),QX_ISP_SetVarParam Failure\n");
     EXPECT_GT(failures, 1);
-    EXPECT_EQ(isp::load(ispParamReflashMark), 1);
+    // Each failed call puts the request back (the thread holds it only
+    // while the call runs), so the pass after the settings record returns
+    // still refreshes, once.
     sim_sys_set_null(0);
     ASSERT_EQ(vclock_wait_parked(5000), 0);
     EXPECT_EQ(vclock_pauses(), pauses + 1);
     EXPECT_EQ(isp::load(ispParamReflashMark), 0);
     const std::string out = output();
     EXPECT_GE(occurrences(out, "GetSysInfo failed is NULL\n"), failures);
+    EXPECT_EQ(refreshes(out), 1);
 }
 
 TEST_F(TuningThread, FrameRateAdjustmentRunsOnceOnThe120thQuietPass)
@@ -285,8 +313,25 @@ TEST_F(TuningThread, MissingSettingsRecordAtStartKeepsAskingAndStopStillReturns)
 // QX_ISP_SetVarParam looks at the mode again before the night refresh, so a
 // switch to night during the colour refresh gets the night refresh in the
 // same call; the colour refresh comes first, so a switch to colour during
-// the night refresh waits for the next call.
+// the night refresh waits for the next call. The entry starts on a host
+// thread from inside a call of the refresh, which goes on once the entry
+// has switched the mode (the entry's own SDK calls wait for the refresh's
+// changes of records under way).
 class VarParam : public IspWorld {};
+
+struct EntryDuring {
+    int (*entry)();
+    int mode_after;
+    std::thread host;
+
+    static void start(void *self) { static_cast<EntryDuring *>(self)->start(); }
+    void start()
+    {
+        host = std::thread(entry);
+        while (isp::current_mode() != mode_after)
+            std::this_thread::yield();
+    }
+};
 
 TEST_F(VarParam, ModeEntryDuringARefreshGetsTheNightRefreshInTheSameCallOnlyAfterColour)
 {
@@ -303,10 +348,12 @@ TEST_F(VarParam, ModeEntryDuringARefreshGetsTheNightRefreshInTheSameCallOnlyAfte
     for (const Case &c : cases) {
         SCOPED_TRACE(c.call_of_the_refresh);
         ASSERT_EQ(c.mode_before(), 0);
-        sim_sdk_during(c.call_of_the_refresh, [](void *entry) { static_cast<const Case *>(entry)->entry_during(); },
-                       const_cast<Case *>(&c));
+        EntryDuring during{c.entry_during, c.mode_after, {}};
+        sim_sdk_during(c.call_of_the_refresh, EntryDuring::start, &during);
         begin();
         EXPECT_EQ(QX_ISP_SetVarParam(), 0);
+        ASSERT_TRUE(during.host.joinable()) << c.call_of_the_refresh << " was not called";
+        during.host.join();
         EXPECT_EQ(refreshes_done(output()), c.refreshes);
         EXPECT_EQ(isp::current_mode(), c.mode_after);
     }

@@ -48,7 +48,7 @@ std::vector<std::string> emulator()
 
 // A sanitizer build's runtime must come first in a program's libraries:
 // the runtimes this test program runs with go ahead of the fixture.
-std::string preload_list()
+std::string sanitizer_runtimes()
 {
     std::string list;
     dl_iterate_phdr(
@@ -60,7 +60,12 @@ std::string preload_list()
             return 0;
         },
         &list);
-    return list + ISPTUNE_PREPARED_STATE;
+    return list;
+}
+
+std::string preload_list()
+{
+    return sanitizer_runtimes() + ISPTUNE_PREPARED_STATE;
 }
 
 struct State {
@@ -465,6 +470,10 @@ TEST(Readme, TheFieldWorkflowPastedWorksAgainstTheSubstitutes)
         }
     for (size_t at = commands.find("$PWD/"); at != std::string::npos; at = commands.find("$PWD/"))
         commands.erase(at, 5);
+    // Under a sanitizer build its runtime goes ahead of the fixture.
+    const std::string runtimes = sanitizer_runtimes();
+    for (size_t at = commands.find("LD_PRELOAD="); at != std::string::npos; at = commands.find("LD_PRELOAD=", at + 1))
+        commands.insert(at + 11, runtimes);
 
     TempDir dir;
     const std::string script = dir.write("field.sh", "set -e\ncd '" + dir.path() + "'\n" + commands);

@@ -114,8 +114,10 @@ TEST_F(ColourEntry, WritesItsTablesAndKeepsEverythingElseAsRead)
         c.u8CbStrength = 0;
         c.u8CrStrength = 8;
     }));
+    // Dynamic contrast on again after a night, with its gains as read.
+    EXPECT_TRUE(record_is<VI_DCI_PARAM_S>(before, [](VI_DCI_PARAM_S &d) { d.bEnable = 1; }));
     for (SIM_SDK_RECORD_E untouched : {SIM_REC_WB_ATTR, SIM_REC_AWB_ATTR_EX, SIM_REC_BLACK_LEVEL, SIM_REC_DRC_ATTR,
-                                       SIM_REC_DEFOG_ATTR, SIM_REC_VPSS_NRX_PARAM, SIM_REC_VI_DCI_PARAM})
+                                       SIM_REC_DEFOG_ATTR, SIM_REC_VPSS_NRX_PARAM})
         EXPECT_TRUE(entrytest::record_unchanged(before, untouched));
 }
 
@@ -177,6 +179,8 @@ TEST_F(ColourEntry, EveryFailingCallPrintsItsLineAndEndsTheEntry)
          SIM_REC_MESH_SHADING_ATTR},
         {"HI_MPI_ISP_GetLocalCacAttr", line("HI_MPI_ISP_GetLocalCacAttr ", 1132)},
         {"HI_MPI_ISP_SetLocalCacAttr", line("HI_MPI_ISP_SetLocalCacAttr ", 1145), SIM_REC_LOCAL_CAC_ATTR},
+        {"HI_MPI_VI_GetDCIParam", line("HI_MPI_VI_GetDCIParam ", 1155)},
+        {"HI_MPI_VI_SetDCIParam", line("HI_MPI_VI_SetDCIParam ", 1164), SIM_REC_VI_DCI_PARAM},
     });
 }
 

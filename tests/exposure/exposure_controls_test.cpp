@@ -1,6 +1,7 @@
 // The exposure-family controls through the substitute SDK: each starts from
 // records holding a pattern, so that every field it should keep is checked
 // along with those it writes.
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -23,10 +24,13 @@ bool same(const T &a, const T &b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-std::string format(const char *fmt, unsigned a, unsigned b, unsigned c)
+__attribute__((format(printf, 1, 2))) std::string format(const char *fmt, ...)
 {
     char line[256];
-    std::snprintf(line, sizeof line, fmt, a, b, c);
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(line, sizeof line, fmt, args);
+    va_end(args);
     return line;
 }
 

@@ -2,8 +2,8 @@
 // the read-outs while the tuning thread runs free in virtual time and is
 // started and stopped over and over. Built in every configuration; under
 // ThreadSanitizer it is the race check of the library's sharing rules
-// (single words written whole, independent read-modify-writes of the SDK
-// records, settings bytes read afresh).
+// (single words written whole, each change of an SDK record under the
+// library's record lock, settings bytes read afresh).
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -16,12 +16,11 @@ struct Mode {
     // Interpolated at G = 12, L = 3:
     unsigned strengths_a, strengths_b, temporal_1, temporal_2, parameter_p, parameter_q;
     unsigned drc, defog;
-    int high_gain, high_level;  // on the high-gain side of the gamma switch
 };
 
 const Mode kModes[] = {
-    {"colour", ISP_SetParamDayRefresh, true, 20, 55, 260, 260, 3, 2, 40, 86, 18, 4},
-    {"night", ISP_SetParamNightRefresh, false, 20, 60, 240, 200, 3, 2, 26, 92, 12, 3},
+    {"colour", ISP_SetParamDayRefresh, true, 20, 55, 260, 260, 3, 2, 40, 86},
+    {"night", ISP_SetParamNightRefresh, false, 20, 60, 240, 200, 3, 2, 26, 92},
 };
 
 constexpr int kGain = 12;
@@ -209,28 +208,6 @@ TEST_F(BothRefreshes, BacklightCompensationByBlcLevel)
             const ISP_EXPOSURE_ATTR_S after = sdk_record<ISP_EXPOSURE_ATTR_S>();
             EXPECT_EQ(std::memcmp(&after, &expected, sizeof after), 0);
         }
-    }
-}
-
-// A failed get leaves the gamma state, so the next refresh tries again; a
-// failed set does not, so the curve is not sent again until the gain crosses.
-TEST_F(BothRefreshes, FailedGammaGetIsRetriedAndFailedSetIsNot)
-{
-    for (const Mode &mode : kModes) {
-        SCOPED_TRACE(mode.name);
-        const int high = mode.high_gain, level = mode.high_level;
-        ASSERT_EQ(refresh(mode, 1, 0), 0);  // the low-gain side's curve
-        sim_sdk_fail("HI_MPI_ISP_GetGammaAttr", isptest::kWalkCode, 0, 1);
-        EXPECT_EQ(refresh(mode, high, level), -1);
-        EXPECT_EQ(refresh(mode, high, level), 0);
-        EXPECT_EQ(sim_sdk_call_count("HI_MPI_ISP_SetGammaAttr"), 1);
-
-        ASSERT_EQ(refresh(mode, 1, 0), 0);
-        sim_sdk_fail("HI_MPI_ISP_SetGammaAttr", isptest::kWalkCode, 0, 1);
-        EXPECT_EQ(refresh(mode, high, level), -1);
-        EXPECT_EQ(refresh(mode, high, level), 0);
-        EXPECT_EQ(sim_sdk_call_count("HI_MPI_ISP_GetGammaAttr"), 0);
-        sim_sdk_fail_clear();
     }
 }
 

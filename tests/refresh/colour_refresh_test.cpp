@@ -137,33 +137,4 @@ TEST_F(ColourRefresh, GammaCurveIsUploadedOnlyWhenTheGainCrosses17)
     }
 }
 
-// Colour mode entry uploads the low-gain curve behind the refresh's back: a
-// refresh that last applied the high-gain curve leaves it in place until the
-// gain falls to 17 or below and rises again.
-TEST_F(ColourRefresh, CurveOfModeEntryStaysUntilTheGainCrossesAgain)
-{
-    begin();
-    const int high = ISP_SetParamDayRefresh(18, 4);
-    const int entry = ISP_SetParamDay();
-    output();
-    ASSERT_EQ(high, 0);
-    ASSERT_EQ(entry, 0);
-    const ISP_GAMMA_ATTR_S entered = sdk_record<ISP_GAMMA_ATTR_S>();
-    ASSERT_EQ(entered.au16Table[1], isp::colour::kLowGainGamma[1]);
-    begin();
-    const int still_high = ISP_SetParamDayRefresh(30, 4);
-    output();
-    EXPECT_EQ(still_high, 0);
-    EXPECT_EQ(sim_sdk_call_count("HI_MPI_ISP_GetGammaAttr"), 0);
-    EXPECT_EQ(sdk_record<ISP_GAMMA_ATTR_S>().au16Table[1], isp::colour::kLowGainGamma[1]);
-    begin();
-    const int low = ISP_SetParamDayRefresh(17, 4);
-    const int high_again = ISP_SetParamDayRefresh(18, 4);
-    output();
-    EXPECT_EQ(low, 0);
-    EXPECT_EQ(high_again, 0);
-    EXPECT_EQ(sim_sdk_call_count("HI_MPI_ISP_SetGammaAttr"), 2);
-    EXPECT_EQ(sdk_record<ISP_GAMMA_ATTR_S>().au16Table[1], isp::colour::kHighGainGamma[1]);
-}
-
 }  // namespace

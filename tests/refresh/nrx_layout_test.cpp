@@ -101,28 +101,36 @@ TEST_F(NrxLayout, RefreshesWriteEveryFieldInItsBitsAndKeepEveryOtherBit)
 }
 
 // Between two levels each field takes the floor of the straight line
-// between its entries; a field's place must hold that value too. G = 12
-// lies halfway between levels 3 (G = 8) and 4 (G = 16).
+// between its entries, a + (b - a) x (G - 2^L) / 2^L; a field's place must
+// hold that value too. G = 2047 reaches toward every table's level-11 entry.
 TEST_F(NrxLayout, RefreshesPlaceInterpolatedValuesInTheSameBits)
 {
+    struct Gain {
+        int gain, level;
+    };
+    const Gain gains[] = {{3, 1}, {12, 3}, {63, 5}, {2047, 10}};
     for (const Refresh &refresh : kRefreshes) {
-        SCOPED_TRACE(refresh.name);
-        isptest::scramble_sdk_records();
-        const Bytes before = filled(sizeof(VPSS_GRP_NRX_PARAM_S), 0xFF);
-        put_sdk_bytes(before);
-        set_byte(kDnrModeByte, 0);
-        begin();
-        ASSERT_EQ(refresh.run(12, 3), 0);
-        output();
-        Bytes expected = with_version_two(before);
-        for (int i = 0; i < kFieldCount; ++i) {
-            const int a = static_cast<int>(entry(refresh.mode, i, 3));
-            const int b = static_cast<int>(entry(refresh.mode, i, 4));
-            // a + (b - a) * (12 - 8) / 8, floored: (a + b) / 2 rounded down.
-            const int sum = a + b;
-            store(expected, kFields[i], static_cast<unsigned>(sum / 2));
+        for (const Gain g : gains) {
+            SCOPED_TRACE(std::string(refresh.name) + ", G = " + std::to_string(g.gain));
+            isptest::scramble_sdk_records();
+            const Bytes before = filled(sizeof(VPSS_GRP_NRX_PARAM_S), 0xFF);
+            put_sdk_bytes(before);
+            set_byte(kDnrModeByte, 0);
+            begin();
+            ASSERT_EQ(refresh.run(g.gain, g.level), 0);
+            output();
+            Bytes expected = with_version_two(before);
+            const long span = 1L << g.level;
+            for (int i = 0; i < kFieldCount; ++i) {
+                const long a = entry(refresh.mode, i, g.level);
+                const long b = entry(refresh.mode, i, g.level + 1);
+                // a x span + (b - a) x (G - span) is never negative here, so
+                // integer division is the floor.
+                const long value = (a * span + (b - a) * (g.gain - span)) / span;
+                store(expected, kFields[i], static_cast<unsigned>(value));
+            }
+            ASSERT_EQ(first_difference(expected, sdk_bytes()), "");
         }
-        ASSERT_EQ(first_difference(expected, sdk_bytes()), "");
     }
 }
 

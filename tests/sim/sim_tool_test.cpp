@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gamma_oracle.h"
 #include "sim_runner.h"
 
 namespace {
@@ -96,6 +97,42 @@ TEST(Scene, DuskToNightDropsTheFrameRateWithTheMarkerAndRecovers)
     EXPECT_EQ(state["records"]["ISP_PUB_ATTR_S"]["f32FrameRate"], 30.0);
     EXPECT_EQ(state["frame_rate_changes"], 2);
     EXPECT_NE(access("/tmp/FramerateAdjust", F_OK), 0) << "the run leaves no marker behind";
+}
+
+// The IR-cut filter moves at high gain, twice each way: every refresh after
+// a mode entry puts the high-gain curve of its mode in place (the entry
+// uploads the low-gain one), in the second day and night as in the first,
+// and the gamma column names the curve in force whoever wrote it.
+TEST(Scene, EveningOfModeChangesAtHighGainEndsWithTheNightHighGainCurve)
+{
+    TempDir dir;
+    const std::string scene = dir.write("evening.scene",
+                                        "00:00 mode colour\n"
+                                        "00:00 start\n"
+                                        "00:20 gain total=24\n"
+                                        "00:40 mode night\n"
+                                        "01:00 gain total=30\n"
+                                        "01:20 mode colour\n"
+                                        "02:00 mode night\n"
+                                        "02:10 gain total=31   # the same gain step: no refresh\n"
+                                        "02:20 end\n");
+    const ToolRun r = sim({"run", scene, "--json", dir.file("state.json")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> seen;
+    for (const auto &row : refresh_rows(r.out))
+        seen.push_back(row[2] + " " + row[3] + " " + row[12]);
+    const std::vector<std::string> want = {
+        "colour 1 colour-low",  "colour 24 colour-high", "night 24 night-high",
+        "night 30 (night-high)", "colour 30 colour-high", "night 30 night-high",
+    };
+    EXPECT_EQ(seen, want) << r.out;
+
+    const json gamma = json::parse(slurp(dir.file("state.json")))["records"]["ISP_GAMMA_ATTR_S"];
+    ASSERT_EQ(gamma["au16Table"].size(), isptest::kGammaPoints);
+    std::vector<std::uint16_t> table;
+    for (const json &point : gamma["au16Table"])
+        table.push_back(point.get<std::uint16_t>());
+    EXPECT_TRUE(isptest::gamma_points_are(isptest::kNightHighGamma, table.data()));
 }
 
 TEST(Scene, UserSettingsKeepTheDrcUnderWdrAndTheManualStrengths)

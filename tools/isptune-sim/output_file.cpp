@@ -19,12 +19,16 @@ std::string cannot_write(const std::string &path, int err)
     return "cannot write " + path + ": " + std::strerror(err);
 }
 
-mode_t new_file_mode()
-{
+// The process's file-creation mask, read before main and so before any thread
+// exists: reading it means setting it, and a file created by another thread
+// while the mask is 0 would get a mode the user did not ask for.
+const mode_t kCreationMask = [] {
     const mode_t mask = umask(0);
     umask(mask);
-    return 0666 & ~mask;
-}
+    return mask;
+}();
+
+mode_t new_file_mode() { return 0666 & ~kCreationMask; }
 
 std::string folder_of(const std::string &path)
 {
@@ -145,14 +149,18 @@ bool Outputs::commit(std::string &error)
     for (Target &t : targets_)
         if (!write_one(t, error))
             return false;
+    std::string in_place;
     for (Target &t : targets_) {
         if (t.temporary.empty())
             continue;
         if (rename(t.temporary.c_str(), t.real.c_str()) != 0) {
             error = cannot_write(t.path, errno);
+            if (!in_place.empty())
+                error += "; already in place: " + in_place;
             return false;
         }
         t.temporary.clear();
+        in_place += (in_place.empty() ? "" : ", ") + t.path;
     }
     return true;
 }

@@ -1,7 +1,13 @@
 // Output files that never lie. Each output is written to a temporary file
 // created beside its target and renamed into place only when the whole run
-// succeeded, so that a failed run leaves every existing file as it was.
-// Every path is checked (its temporary file created) before the run starts.
+// succeeded and every output is written and synced, so that a run that fails
+// leaves every existing file as it was. Every path is checked (its temporary
+// file created) before the run starts.
+//
+// The renames are one per file and cannot be taken back: when a later rename
+// fails, the outputs renamed before it are already in place, new, and the
+// rest keep what they held. The error names both. A device or pipe given as
+// an output is written directly, and what was written to it stays written.
 #pragma once
 
 #include <cstdio>
@@ -27,8 +33,11 @@ public:
     bool prepare(std::string &error);
     void put(Handle h, std::string content);
     bool wanted(Handle h) const { return h != kNone; }
-    // Writes, syncs and closes every temporary, then renames them all into
-    // place; on any failure nothing is renamed.
+    // Writes, syncs and closes every temporary, then renames them into
+    // place in the order they were added. A failure before the renames
+    // leaves every file as it was; a failed rename leaves the ones before it
+    // in place and says so: "cannot write PATH: reason; already in place:
+    // PATH, ...".
     bool commit(std::string &error);
 
 private:

@@ -283,12 +283,15 @@ void SceneRun::refresh_line(const Observed &o, int refreshes)
         text += formatted(" %*g", c.width, v);
         entry.values[c.title] = v;
     }
+    // The curve in force, named by its points whoever put it there: one the
+    // refresh left in place is shown in parentheses, so that a curve of the
+    // other gain or mode shows where it stays.
+    const std::string gamma = curves_.name_of(read_gamma(), mode_ == 1);
     if (o.was_set(SIM_REC_GAMMA_ATTR)) {
-        const std::string name = curves_.name_of(read_gamma(), mode_ == 1);
-        text += "  " + name;
-        entry.values["gamma"] = name;
+        text += "  " + gamma;
+        entry.values["gamma"] = gamma;
     } else {
-        text += "  -";
+        text += "  (" + gamma + ")";
     }
     for (const FailedCalls &failed : o.failed_calls())
         entry.failures.push_back(failed.text());

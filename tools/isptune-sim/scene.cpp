@@ -51,11 +51,12 @@ Timeline
   One line per scene event ('>' and the event, then the records a host call
   wrote); per refresh: time, mode, integer total gain G, gain level L and the
   values it wrote: DRC strength, defog strength, mesh strength, black level
-  (channel 0), 2D strength (group 4 A), temporal 1 and 2 strengths and the
-  gamma curve, '-' for a record it did not write; per frame-rate adjustment:
-  the rate and the marker file; '!' and 'log:' for the library's failure
-  lines and system-log lines. The first pass after a start also shows what
-  the baseline wrote.
+  (channel 0), 2D strength (group 4 A), temporal 1 and 2 strengths, '-' for
+  a record it did not write, and the gamma curve in force, named by its
+  points, in parentheses when the refresh left it as it was; per frame-rate
+  adjustment: the rate and the marker file; '!' and 'log:' for the
+  library's failure lines and system-log lines. The first pass after a
+  start also shows what the baseline wrote.
 )";
 
 namespace {

@@ -6,26 +6,27 @@
 
 namespace isp::sdk {
 
+// The report's text was checked against these arguments when it was made.
 void emit(const Report &report, const char *function, std::int32_t code)
 {
     const unsigned int ucode = static_cast<unsigned int>(code);
-    switch (report.sink) {
+    switch (report.sink()) {
     case Sink::kNone:
         return;
     case Sink::kPrintfAt:
-        std::printf(report.text, function, report.line, ucode);
+        print(Format<const char *, int, unsigned int>(CheckedFormat{}, report.text()), function, report.line(), ucode);
         return;
     case Sink::kPrintfCode:
-        std::printf(report.text, ucode);
+        print(Format<unsigned int>(CheckedFormat{}, report.text()), ucode);
         return;
     case Sink::kPrintfDecimal:
-        std::printf(report.text, static_cast<int>(code));
+        print(Format<int>(CheckedFormat{}, report.text()), static_cast<int>(code));
         return;
     case Sink::kPuts:
-        std::puts(report.text);
+        std::puts(report.text());
         return;
     case Sink::kSysError:
-        sys::log_error(report.text, ucode);
+        sys::log_error(Format<unsigned int>(CheckedFormat{}, report.text()), ucode);
         return;
     }
 }

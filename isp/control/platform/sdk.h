@@ -85,9 +85,38 @@ inline HI_S32 set_dc_iris(const ISP_DCIRIS_ATTR_S &attr) { return HI_MPI_ISP_Set
 inline HI_S32 query_exposure(ISP_EXP_INFO_S &info) { return HI_MPI_ISP_QueryExposureInfo(kIspDev, &info); }
 inline HI_S32 query_white_balance(ISP_WB_INFO_S &info) { return HI_MPI_ISP_QueryWBInfo(kIspDev, &info); }
 
+// One owner at a time for the SDK's records. The host's controls, the mode
+// entries and the tuning thread change the same records (exposure, DRC,
+// noise reduction, defog, gamma, white balance, mesh shading, sharpening) by
+// get, edit and set. The SDK serialises each call, not the three: a
+// set_exposure landing between a refresh's get and set of the exposure
+// record would be written over by the refresh, and nothing would write it
+// again. So every get-edit-set holds this lock from its get to its set, as
+// does each sequence of gets and sets that makes one change of several
+// records (strong-light inhibition saves the DRC record and writes DRC and
+// exposure). A caller waits for at most one such change, never for a sleep
+// or a whole refresh. Two changes of one field still end with the later
+// one; neither is lost.
+//
+// One lock for every record: a change takes a few SDK calls, and a unit over
+// two records needs no lock order. It is not recursive: an edit only edits
+// its record, and nothing that holds the lock starts another change.
+void hold_records();
+void release_records();
+
+class RecordLock {
+public:
+    // Out of line (sdk.cpp): every change holds the lock, and a call without
+    // arguments is the smallest code at each of them.
+    RecordLock() { hold_records(); }
+    ~RecordLock() { release_records(); }
+    RecordLock(const RecordLock &) = delete;
+    RecordLock &operator=(const RecordLock &) = delete;
+};
+
 // One operation of the library, named for its failure lines. Every step is a
-// get, an edit of named fields and a set; the first failure reports its line
-// and the caller returns at once.
+// get, an edit of named fields and a set, under the record lock; the first
+// failure reports its line and the caller returns at once.
 class Op {
 public:
     explicit constexpr Op(const char *function) : function_(function) {}
@@ -96,6 +125,9 @@ public:
 
     void report(const Report &r, HI_S32 code) const { emit(r, function_, code); }
 
+    // Single gets and sets take no lock: a caller whose change is a
+    // sequence of them holds a RecordLock around the whole sequence.
+    //
     // Get and set that hand back the SDK's code (0 on success), for the
     // operations whose result is that code; the failure is reported.
     template <typename R>
@@ -129,10 +161,11 @@ public:
         return store<R>(record, on_fail) == HI_SUCCESS;
     }
 
-    // Read-modify-write of one record: get, edit, set.
+    // Read-modify-write of one record: get, edit, set, as one change.
     template <typename R, typename Edit>
     bool modify(const Report &on_get, const Report &on_set, Edit &&edit) const
     {
+        const RecordLock held;
         typename R::Type record;
         if (!get<R>(record, on_get))
             return false;

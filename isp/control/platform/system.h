@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "format.h"
 #include "isptune_system_headers.h"
 
 namespace isp::sys {
@@ -73,32 +74,35 @@ private:
 
 inline SystemInfo system_info() { return SystemInfo(GetSysInfo()); }
 
-// The formats are the library's own fixed message texts.
+// The formats are Formats, checked against their arguments when they were
+// made (format.h); the compiler's check of a literal at the call cannot see
+// that.
 #pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #pragma GCC diagnostic ignored "-Wformat-security"
 
 template <typename... Args>
-void log_error(const char *format, Args... args)
+void log_error(Format<std::type_identity_t<Args>...> format, Args... args)
 {
-    QX_SYSERROR(kModule, format, args...);
+    QX_SYSERROR(kModule, format.text(), args...);
 }
 
 template <typename... Args>
-void log_info(const char *format, Args... args)
+void log_info(Format<std::type_identity_t<Args>...> format, Args... args)
 {
-    QX_SYSINFO(kModule, format, args...);
+    QX_SYSINFO(kModule, format.text(), args...);
 }
 
 template <typename... Args>
-void log_system(const char *format, Args... args)
+void log_system(Format<std::type_identity_t<Args>...> format, Args... args)
 {
-    QX_SYSLOG(0, kModule, format, args...);
+    QX_SYSLOG(0, kModule, format.text(), args...);
 }
 
 template <typename... Args>
-void trace(const char *format, Args... args)
+void trace(Format<std::type_identity_t<Args>...> format, Args... args)
 {
-    LogTrace(format, args...);
+    LogTrace(format.text(), args...);
 }
 
 #pragma GCC diagnostic pop

@@ -5,6 +5,11 @@
  * CreateIspDev() and starts the tuning thread through it once the video
  * pipeline runs. Every function returns 0 on success and -1 (or an SDK error
  * code where noted) on failure. This header compiles as C99 and as C++.
+ *
+ * The controls and mode entries may be called from any host thread while the
+ * tuning thread runs: the library makes each change of an SDK record whole,
+ * one at a time, so none is written over by another made at the same moment
+ * (the later change of one field wins).
  */
 #ifndef ISPTUNE_H
 #define ISPTUNE_H

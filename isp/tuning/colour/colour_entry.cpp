@@ -4,16 +4,17 @@
 // the static part of colour tuning is written once, step by step: exposure
 // limits and metering, the low-gain gamma curve, automatic saturation,
 // sharpening at neutral sharpness, the three-temperature colour correction,
-// anti-false-colour, demosaic, defect pixels, lens shading and local
-// chromatic-aberration correction. The gain-dependent parts (noise
-// reduction, DRC, defog, black level, the gamma curve by gain, mesh
-// strength, white balance) are the refresh's.
+// anti-false-colour, demosaic, defect pixels, lens shading, local
+// chromatic-aberration correction and dynamic contrast (DCI) on. The
+// gain-dependent parts (noise reduction, DRC, defog, black level, the gamma
+// curve by gain, mesh strength, white balance) are the refresh's.
 #include <algorithm>
 #include <array>
 #include <type_traits>
 
 #include "control/state.h"
 #include "isptune_tables.h"
+#include "tuning/colour/colour_refresh.h"
 #include "tuning/colour/colour_tables_private.h"
 #include "tuning/entry_steps.h"
 
@@ -54,6 +55,9 @@ constexpr StepReports kMeshShadingReports{
 constexpr StepReports kLocalCacReports{
     at_line("HI_MPI_ISP_GetLocalCacAttr %s %d failed %#x !!!\n", 1132),
     at_line("HI_MPI_ISP_SetLocalCacAttr %s %d failed %#x !!!\n", 1145)};
+constexpr StepReports kDciReports{
+    at_line("HI_MPI_VI_GetDCIParam %s %d failed %#x !!!\n", 1155),
+    at_line("HI_MPI_VI_SetDCIParam %s %d failed %#x !!!\n", 1164)};
 
 // Gains in 1/1024: analogue gain up to 64, no digital gain on top. The same
 // values as the exported gColorAGainRangeMax, gColorDGainRangeMax and
@@ -162,6 +166,16 @@ bool apply_local_cac()
                                      });
 }
 
+// Dynamic contrast on, with the gains as they are (the baseline's): every
+// night refresh turns it off for the flat IR picture, and nothing else of
+// colour tuning turns it on again. Last of the entry, so that a night
+// refresh still under way when the entry began has had its time to finish.
+bool apply_dci()
+{
+    return kOp.modify<sdk::ViDci>(kDciReports.on_get, kDciReports.on_set,
+                                  [](VI_DCI_PARAM_S &d) { d.bEnable = HI_TRUE; });
+}
+
 }  // namespace
 }  // namespace isp::colour
 
@@ -172,9 +186,8 @@ extern "C" ISPTUNE_API int ISP_SetParamDay(void)
 
     isp::enter_mode(isp::kColourMode);
     const isp::sys::SystemInfo info = isp::sys::system_info_or_say();
-    if (!info)
-        return -1;
-    const bool applied = apply_exposure_limits(kOp, kExposure, kExposureReports) &&
+    const bool applied = info &&
+                         apply_exposure_limits(kOp, kExposure, kExposureReports) &&
                          apply_gamma_curve(kOp, kLowGainGamma, kGammaReports) &&
                          apply_saturation() &&
                          apply_neutral_sharpening(kOp, info, kSharpen, kSharpenReports) &&
@@ -183,6 +196,10 @@ extern "C" ISPTUNE_API int ISP_SetParamDay(void)
                          apply_demosaic(kOp, kDemosaic, kDemosaicReports) &&
                          apply_defect_pixels(kOp, kDefectPixels, kDefectPixelReports) &&
                          apply_mesh_shading() &&
-                         apply_local_cac();
+                         apply_local_cac() &&
+                         apply_dci();
+    // Whatever the entry left in the gamma record, the refresh's memory of
+    // it is out of date.
+    forget_gamma_curve();
     return applied ? 0 : -1;
 }

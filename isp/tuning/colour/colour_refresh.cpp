@@ -2,6 +2,7 @@
 // while the camera is in colour (day) mode, from the colour tables.
 #include "control/state.h"
 #include "isptune_tables.h"
+#include "tuning/colour/colour_refresh.h"
 #include "tuning/colour/colour_tables_private.h"
 #include "tuning/refresh_steps.h"
 
@@ -27,10 +28,10 @@ constexpr sdk::Report kWbQueryReport = says("HI_MPI_ISP_QueryWBInfo failed");
 constexpr Reports kWhiteBalanceReports{with_code("HI_MPI_ISP_getWBAttr failed with %#x\n"),
                                        with_code("HI_MPI_ISP_setWBAttr failed with %#x\n")};
 
-// Which gamma curve this refresh applied last: -1 none yet. Colour mode
-// entry uploads the low-gain curve without touching it, so after an entry
-// the refresh only changes the curve once the gain crosses 17.
-enum GammaCurveId : int { kNoCurve = -1, kLowGainCurve = 0, kHighGainCurve = 1 };
+// Which gamma curve this refresh applied last (see refresh::apply_gamma).
+// Colour mode entry uploads the low-gain curve and has it forgotten, so the
+// refresh after an entry uploads the curve of its gain.
+enum GammaCurveId : int { kNoCurve = refresh::kNoGammaCurve, kLowGainCurve = 0, kHighGainCurve = 1 };
 int s32ColorGammaCurve = kNoCurve;
 
 // Above a total gain of 17 the shadows are mostly noise: the high-gain curve
@@ -104,6 +105,9 @@ constexpr refresh::Step kSteps[] = {
 };
 
 }  // namespace
+
+void forget_gamma_curve() { refresh::forget_gamma(s32ColorGammaCurve); }
+
 }  // namespace isp::colour
 
 extern "C" {

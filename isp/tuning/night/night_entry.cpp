@@ -13,6 +13,7 @@
 #include "control/state.h"
 #include "isptune_tables.h"
 #include "tuning/entry_steps.h"
+#include "tuning/night/night_refresh.h"
 #include "tuning/night/night_tables_private.h"
 
 namespace isp::night {
@@ -119,9 +120,8 @@ extern "C" ISPTUNE_API int ISP_SetParamNight(void)
 
     isp::enter_mode(isp::kNightMode);
     const isp::sys::SystemInfo info = isp::sys::system_info_or_say();
-    if (!info)
-        return -1;
-    const bool applied = apply_exposure_limits(kOp, exposure_limits(), kExposureReports) &&
+    const bool applied = info &&
+                         apply_exposure_limits(kOp, exposure_limits(), kExposureReports) &&
                          apply_gamma_curve(kOp, g_gamma_table_night, kGammaReports) &&
                          apply_no_saturation() &&
                          apply_colour_matrix() &&
@@ -129,5 +129,8 @@ extern "C" ISPTUNE_API int ISP_SetParamNight(void)
                          apply_demosaic(kOp, kDemosaic, kDemosaicReports) &&
                          apply_anti_false_colour_off() &&
                          apply_defect_pixels(kOp, kDefectPixels, kDefectPixelReports);
+    // Whatever the entry left in the gamma record, the refresh's memory of
+    // it is out of date.
+    forget_gamma_curve();
     return applied ? 0 : -1;
 }

@@ -2,6 +2,7 @@
 // while night (IR) tuning is on, from the night tables.
 #include "control/state.h"
 #include "isptune_tables.h"
+#include "tuning/night/night_refresh.h"
 #include "tuning/night/night_tables_private.h"
 #include "tuning/refresh_steps.h"
 
@@ -22,9 +23,10 @@ constexpr Reports kDciReports{at_line("HI_MPI_VI_GetDCIParam %s %d failed %#x !!
 constexpr Reports kBlackLevelReports{at_line("HI_MPI_ISP_GetBlackLevelAttr %s %d failed %#x !!!\n", 2164),
                                      at_line("HI_MPI_ISP_SetBlackLevelAttr %s %d failed %#x !!!\n", 2191)};
 
-// Which gamma curve this refresh applied last: -1 none yet. Night mode entry
-// uploads g_gamma_table_night without touching it.
-enum GammaCurveId : int { kNoCurve = -1, kNightCurve = 0, kHighGainCurve = 1 };
+// Which gamma curve this refresh applied last (see refresh::apply_gamma).
+// Night mode entry uploads g_gamma_table_night and has it forgotten, so the
+// refresh after an entry uploads the curve of its gain.
+enum GammaCurveId : int { kNoCurve = refresh::kNoGammaCurve, kNightCurve = 0, kHighGainCurve = 1 };
 int s32NightGammaCurve = kNoCurve;
 
 // From a total gain of 12 the high-gain curve keeps the noise in the
@@ -84,6 +86,9 @@ constexpr refresh::Step kSteps[] = {
 };
 
 }  // namespace
+
+void forget_gamma_curve() { refresh::forget_gamma(s32NightGammaCurve); }
+
 }  // namespace isp::night
 
 extern "C" {

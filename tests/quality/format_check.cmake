@@ -1,0 +1,31 @@
+# Compiles format_refusals.cpp once per case with the library's compiler and
+# include folders: case 0 must compile, every other case must be refused by
+# the format check (format_does_not_fit_its_arguments in the message).
+#   cmake -DCXX=... -DINCLUDES=a|b|... -DSOURCE=... -DLAST=N -P format_check.cmake
+string(REPLACE "|" ";" _includes "${INCLUDES}")
+set(_flags -std=c++20 -fsyntax-only -Wall -Wextra -Werror -Wformat=2)
+foreach(_dir IN LISTS _includes)
+  list(APPEND _flags -I${_dir})
+endforeach()
+set(_failed 0)
+foreach(_case RANGE 0 ${LAST})
+  execute_process(COMMAND ${CXX} ${_flags} -DFORMAT_CASE=${_case} ${SOURCE}
+                  RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _out)
+  if(_case EQUAL 0)
+    if(NOT _rc EQUAL 0)
+      message(SEND_ERROR "case 0 (fitting formats) does not compile:\n${_out}")
+      set(_failed 1)
+    endif()
+  elseif(_rc EQUAL 0)
+    message(SEND_ERROR "case ${_case} compiles: its format was not refused")
+    set(_failed 1)
+  elseif(NOT _out MATCHES "format_does_not_fit_its_arguments")
+    message(SEND_ERROR "case ${_case} fails for another reason:\n${_out}")
+    set(_failed 1)
+  else()
+    message(STATUS "case ${_case}: refused")
+  endif()
+endforeach()
+if(NOT _failed)
+  message(STATUS "format check: the fitting formats compile, ${LAST} misfits refused")
+endif()
