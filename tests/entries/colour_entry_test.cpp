@@ -115,7 +115,7 @@ TEST_F(ColourEntry, WritesItsTablesAndKeepsEverythingElseAsRead)
         c.u8CrStrength = 8;
     }));
     // Dynamic contrast on again after a night, with its gains as read.
-    EXPECT_TRUE(record_is<VI_DCI_PARAM_S>(before, [](VI_DCI_PARAM_S &d) { d.bEnable = 1; }));
+    EXPECT_TRUE(record_is<VI_DCI_PARAM_S>(before, [](VI_DCI_PARAM_S &d) { isp::sdk::assign(d.bEnable, 1); }));
     for (SIM_SDK_RECORD_E untouched : {SIM_REC_WB_ATTR, SIM_REC_AWB_ATTR_EX, SIM_REC_BLACK_LEVEL, SIM_REC_DRC_ATTR,
                                        SIM_REC_DEFOG_ATTR, SIM_REC_VPSS_NRX_PARAM})
         EXPECT_TRUE(entrytest::record_unchanged(before, untouched));
