@@ -2,7 +2,9 @@
 # The library at work on a desk: builds isptune and isptune-sim from scratch
 # and runs the example scenes. The dusk-to-night scene's timeline is printed;
 # every scene's timeline, plot, final SDK state and report page go to out/,
-# with the page of tuning curves and out/index.html linking them all.
+# with the page of tuning curves, a compare of the library against a build
+# with one changed table entry (out/compare.*), and out/index.html linking
+# them all.
 #
 #   scripts/main-job.sh [SCENE ...]     default: the three example scenes
 #
@@ -34,7 +36,7 @@ fi
 rm -rf "$build"
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DISPTUNE_BUILD_TESTS=OFF -DISPTUNE_BUILD_BENCH=OFF >/dev/null
-ninja -C "$build" isptune-sim
+ninja -C "$build" isptune-sim isptune_changed_drc
 sim=$build/tools/isptune-sim/isptune-sim
 
 if (($#)); then
@@ -66,7 +68,7 @@ first=1
 for scene in "${scenes[@]}"; do
   name=$(basename "$scene" .scene)
   outputs=(--svg "$out/$name.svg" --json "$out/$name.json" --html "$out/$name.html")
-  into "$out/$name.txt" "$sim" run "$scene" "${outputs[@]}"
+  into "$out/$name.txt" "$sim" --index-link index.html run "$scene" "${outputs[@]}"
   if ((first)); then
     cat "$out/$name.txt"
     first=0
@@ -76,6 +78,24 @@ for scene in "${scenes[@]}"; do
 done
 into "$out/curves.txt" "$sim" curves --svg "$out/curves.svg"
 echo "main-job: tuning curves of both modes: $out/curves.svg"
+
+# The library against the build with the colour DRC strength of level 0
+# changed (10 -> 11) on the dusk-to-night scene: compare exits 1, as diff
+# does, when the builds differ, which they must.
+compare_txt=$(mktemp "$out/compare.txt.XXXXXX")
+temporaries+=("$compare_txt")
+compare_status=0
+"$sim" --index-link index.html compare "$scenes_dir/dusk-to-night.scene" --reference "$build/isp/libisptune.so" \
+  --candidate "$build/tools/isptune-sim/isptune_changed_drc/libisptune.so" \
+  --reference-label "libisptune.so" --candidate-label "libisptune.so with colour DRC level 0 at 11" \
+  --svg "$out/compare.svg" --html "$out/compare.html" >"$compare_txt" || compare_status=$?
+if [ "$compare_status" -ne 1 ]; then
+  echo "main-job: compare against the changed build exited $compare_status, not 1 (the builds differ)" >&2
+  exit 1
+fi
+chmod 0644 "$compare_txt"
+mv -f "$compare_txt" "$out/compare.txt"
+echo "main-job: the library against a build with one changed table: $out/compare.html"
 
 # out/index.html: one page linking everything above, with the plots.
 index_page() {
@@ -90,6 +110,7 @@ index_page() {
 body{font-family:sans-serif;font-size:14px;max-width:1180px;margin:0 auto;padding:0 16px 40px;color:#222}
 img{display:block;max-width:100%;height:auto;border:1px solid #ddd;margin:8px 0}
 pre{white-space:pre-wrap;overflow-wrap:anywhere;background:#fde2e2;color:#7b1010;padding:6px}
+pre.notes{background:#f6f8fb;color:#222;font-size:12px}
 </style>
 </head>
 <body>
@@ -107,6 +128,11 @@ HEAD
       echo "<pre>$(printf '%s\n' "$failures" | html_escape)</pre>"
     fi
   done
+  echo "<h2>compare: the library against a build with one changed table entry</h2>"
+  echo "<p><a href=\"compare.html\">compare page</a> · <a href=\"compare.txt\">compare on the terminal</a> ·" \
+    "<a href=\"compare.svg\">plot of both builds</a></p>"
+  echo "<pre class=\"notes\">$(grep '^# ' "$out/compare.txt" | html_escape)</pre>"
+  echo "<img src=\"compare.svg\" alt=\"both builds over virtual time, the differing writes marked\">"
   cat <<'TAIL'
 <h2>Tuning curves</h2>
 <p><a href="curves.svg">curves page</a> · <a href="curves.txt">the exported tables checked against the refreshes</a></p>

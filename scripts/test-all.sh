@@ -88,7 +88,7 @@ ctest_build() {
     rm -rf "$dir"
     cmake -S "$top" -B "$dir" -G Ninja "$@" &&
         cmake --build "$dir" -j "$jobs" &&
-        ctest --test-dir "$dir" -j "$jobs" --output-on-failure --no-tests=error "${skip[@]}"
+        ctest --test-dir "$dir" -j "$jobs" --timeout 600 --output-on-failure --no-tests=error "${skip[@]}"
 }
 
 # Sanitizer reports go to files under DIR, so that a report from any process

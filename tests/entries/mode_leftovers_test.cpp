@@ -6,6 +6,8 @@
 #include "gamma_oracle.h"
 #include "isp_world.h"
 
+#include <thread>
+
 namespace {
 
 using isptest::refreshes_done;
@@ -41,6 +43,15 @@ unsigned strength_3d()
     return sdk_record<VPSS_GRP_NRX_PARAM_S>().stNRXParam_V2.astTemporal[0].u16Strength3D & 0x3ffu;
 }
 
+// The host's call made from inside a refresh's SDK call runs on a host
+// thread of its own, as on the camera: the refresh holds the record lock
+// there, and the host's call goes on when that step is done.
+std::thread host_call;
+void call_from_host(void (*call)())
+{
+    host_call = std::thread(call);
+}
+
 class ModeLeftovers : public isptest::IspWorld {
 protected:
     // The thread running in the given mode at gain 12, its start-up refresh
@@ -60,10 +71,14 @@ protected:
 TEST_F(ModeLeftovers, ColourEntryDuringANightRefreshIsFollowedByAColourRefresh)
 {
     run_in(ISP_SetParamNight);
-    sim_sdk_during("HI_MPI_VPSS_GetGrpNRXParam", [](void *) { EXPECT_EQ(ISP_SetParamDay(), 0); }, nullptr);
+    sim_sdk_during(
+        "HI_MPI_VPSS_GetGrpNRXParam", [](void *) { call_from_host([] { EXPECT_EQ(ISP_SetParamDay(), 0); }); },
+        nullptr);
     begin();
     set_byte(kWatchedByte, 1);  // something for the night refresh to follow
     run_passes(1);
+    ASSERT_TRUE(host_call.joinable());
+    host_call.join();
     EXPECT_EQ(isp::current_mode(), isp::kColourMode);
     run_passes(2);
     stop_thread();
@@ -89,13 +104,18 @@ TEST_F(ModeLeftovers, NoiseReductionSetDuringARefreshIsAppliedByALaterRefresh)
 
     static ISP_DEV_T *host = &dev;
     sim_sdk_during("HI_MPI_ISP_GetDeFogAttr", [](void *) {
-        sim_sys_set_byte(kDnrModeByte, 0);
-        host->get_config();
-        EXPECT_EQ(host->set_dnr(), 0);
+        call_from_host([] {
+            sim_sys_set_byte(kDnrModeByte, 0);
+            host->get_config();
+            EXPECT_EQ(host->set_dnr(), 0);
+        });
     }, nullptr);
     begin();
     set_byte(kWatchedByte, 1);
-    run_passes(3);
+    run_passes(1);
+    ASSERT_TRUE(host_call.joinable());
+    host_call.join();
+    run_passes(2);
     stop_thread();
     EXPECT_EQ(refreshes_done(output()), (Refreshes{"day", "day"}));
     EXPECT_EQ(strength_2d(), 55u);

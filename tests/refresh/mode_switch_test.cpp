@@ -1,9 +1,11 @@
 // Switching between colour and night tuning while the tuning thread runs:
 // the pass after a mode entry runs the new mode's refresh, and puts the
 // curve of the gain in place.
+#include "control/state.h"
 #include "gamma_oracle.h"
 #include "refresh_world.h"
 
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -98,11 +100,18 @@ TEST_F(ModeSwitch, RefreshInsideTheEntryIsFollowedByOneThatRestoresTheCurve)
     ASSERT_EQ(ISP_SetParamNight(), 0);
     run_passes(2);
     // The entry holds the record lock inside its saturation step, so the
-    // pass runs on a thread of its own: its refresh goes on as soon as that
-    // step is done, between the entry's later steps.
+    // pass runs on a thread of its own. Once the pass has taken the entry's
+    // request, its refresh waits for that step and then runs between the
+    // entry's later steps.
     static std::thread pass;
     sim_sdk_during(
-        "HI_MPI_ISP_GetSaturationAttr", [](void *) { pass = std::thread([] { EXPECT_EQ(vclock_step(1, 5000), 0); }); },
+        "HI_MPI_ISP_GetSaturationAttr",
+        [](void *) {
+            pass = std::thread([] { EXPECT_EQ(vclock_step(1, 5000), 0); });
+            const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (isp::load(ispParamReflashMark) != 0 && std::chrono::steady_clock::now() < give_up)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
         nullptr);
     begin();
     ASSERT_EQ(ISP_SetParamDay(), 0);

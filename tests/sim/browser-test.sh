@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The report pages in a real browser. Runs the main job (its out/ in the
-# given folder), writes a compare page against the library built with one
-# changed table entry, renders every SVG with librsvg, and opens every page
-# in headless Chromium (tests/sim/browser_check.py): a console error, a
-# missing plot or a page wider than a laptop screen fails. The checker is
-# first shown a broken page, which it must refuse.
+# given folder: the index, the scenes' reports and the compare against the
+# library built with one changed table entry), checks what the compare says
+# about the change, renders every SVG with librsvg, and opens every page in
+# headless Chromium (tests/sim/browser_check.py): a console error, a missing
+# plot or a page wider than a laptop screen fails. The checker is first
+# shown a broken page, which it must refuse.
 #
 #   tests/sim/browser-test.sh FOLDER      (made afresh)
 set -euo pipefail
@@ -27,14 +28,22 @@ fi
 ISPTUNE_BUILD_DIR=$dir/main-job ISPTUNE_OUT_DIR=$dir/out "$top/scripts/main-job.sh" >"$dir/main-job.log"
 echo "browser-test: main job done (log $dir/main-job.log)"
 
-cmake -S "$top" -B "$dir/build" -G Ninja -DISPTUNE_BUILD_BENCH=OFF >/dev/null
-cmake --build "$dir/build" --target isptune-sim isptune_changed_drc
-status=0
-"$dir/build/tools/isptune-sim/isptune-sim" compare "$top/tools/isptune-sim/scenes/dusk-to-night.scene" \
-  --baseline "$dir/build/isp/libisptune.so" --candidate "$dir/build/tests/sim/changed-drc/libisptune.so" \
-  --svg "$dir/out/compare.svg" --html "$dir/out/compare.html" >"$dir/out/compare.txt" || status=$?
-if [ "$status" -ne 1 ]; then
-  echo "browser-test: compare with the changed table exited $status, not 1" >&2
+# The main job's compare: the library against the build with the colour
+# DRC strength of level 0 changed (10 -> 11). Its notes must name the entry,
+# its level and gain, and what the scene reached.
+for want in \
+  "colour refresh level 0 (gain 1)        ISP_DRC_ATTR_S.stManual.u8Strength                   10         11       +1  reached" \
+  "# the scene's reach: colour refreshes at levels 0-5 (gains 1-40); night refreshes at levels 2-5 (gains 6-62); mode entries: colour, night" \
+  "00:10.000  refresh           colour    1  0  ISP_DRC_ATTR_S             stManual.u8Strength                    10         11      +1"; do
+  if ! grep -qF -- "$want" "$dir/out/compare.txt"; then
+    echo "browser-test: the main job's compare does not say: $want" >&2
+    exit 1
+  fi
+done
+size=$(stat -c %s "$dir/out/compare.html")
+echo "browser-test: the compare names the changed entry, its level and the scene's reach; page $size bytes"
+if [ "$size" -gt 256000 ]; then
+  echo "browser-test: the compare page weighs $size bytes, more than 250 KB" >&2
   exit 1
 fi
 

@@ -154,14 +154,14 @@ TEST_F(OutputsInNamespace, TheLockServesEveryUser)
     if (const ToolRun probe = sim_in_namespace(how, {"--version"}); probe.status != 0)
         GTEST_SKIP() << "user nobody cannot run the tool from this build folder: " << probe.err;
     how.setup = "touch /tmp/isptune-sim.lock && chmod 0644 /tmp/isptune-sim.lock";
-    const ToolRun r = sim_in_namespace(how, {"run", "/mnt/s.scene"});
+    const ToolRun r = sim_in_namespace(how, {"--machine-tmp", "run", "/mnt/s.scene"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("# end"), std::string::npos) << r.out;
 
     // Nobody's own lock file, made under a tight umask, serves root after.
     how.setup = "umask 077";
     how.after = "stat -c %a /tmp/isptune-sim.lock > /mnt/mode";
-    const ToolRun made = sim_in_namespace(how, {"run", "/mnt/s.scene"});
+    const ToolRun made = sim_in_namespace(how, {"--machine-tmp", "run", "/mnt/s.scene"});
     EXPECT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(slurp(dir.file("mode")), "644\n");
 }
@@ -171,7 +171,7 @@ TEST_F(OutputsInNamespace, ALockThatCannotBeOpenedIsTroubleNotAFault)
     Namespaced how;
     how.folder = dir.path();
     how.setup = "ln -s /nowhere /tmp/isptune-sim.lock";
-    const ToolRun r = sim_in_namespace(how, {"run", "/mnt/s.scene"});
+    const ToolRun r = sim_in_namespace(how, {"--machine-tmp", "run", "/mnt/s.scene"});
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_NE(r.err.find("cannot open /tmp/isptune-sim.lock"), std::string::npos) << r.err;
 }

@@ -1,6 +1,7 @@
 // isptune-sim as a program: its timelines, state dumps and pages checked
 // against the library's known values, and every kind of bad input.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -169,18 +170,122 @@ TEST(Scene, FaultStormRefreshesStopAtTheFaultAndTheThreadRetries)
     EXPECT_NE(r.out.find("! HI_MPI_ISP_SetPubAttr failue!!!"), std::string::npos);
 }
 
-TEST(Marker, AUsersMarkerIsPutBackAfterTheRun)
+// The file's identity and times: what a run that moved it aside and back,
+// or rewrote it, would change.
+std::string identity_of(const char *path)
+{
+    struct stat st {};
+    if (stat(path, &st) != 0)
+        return "missing";
+    return std::to_string(st.st_ino) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_ctim.tv_sec) + "." +
+           std::to_string(st.st_ctim.tv_nsec);
+}
+
+TEST(Marker, ARunPlaysInATmpOfItsOwnAndLeavesTheMachinesMarkerAlone)
+{
+    // The test's own /tmp stands in for the machine's: the tool makes one
+    // more of its own inside it.
+    const char *marker = "/tmp/FramerateAdjust";
+    std::ofstream(marker) << "the user's own\n";
+    const std::string before = identity_of(marker);
+    TempDir dir;
+    const std::string scene = dir.write("s.scene", "0 mode night\n0 start\n11 gain total=56\n20 end\n");
+    const ToolRun r = sim({"run", scene});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("# /tmp: the run's own"), std::string::npos) << r.out;
+    // The run's own /tmp starts without a marker: the library makes it.
+    EXPECT_NE(r.out.find("30 -> 15 fps, marker present"), std::string::npos) << r.out;
+    EXPECT_EQ(trouble_lines(r.err), std::vector<std::string>{}) << r.err;
+    EXPECT_EQ(identity_of(marker), before) << "not moved, not rewritten";
+    EXPECT_EQ(slurp(marker), "the user's own\n");
+    std::remove(marker);
+}
+
+TEST(Marker, InTheMachinesTmpAUsersMarkerIsPutBackAfterTheRun)
 {
     const char *marker = "/tmp/FramerateAdjust";
     std::ofstream(marker) << "the user's own\n";
     TempDir dir;
     const std::string scene = dir.write("s.scene", "0 mode night\n0 start\n11 gain total=56\n20 end\n");
-    const ToolRun r = sim({"run", scene});
+    const ToolRun r = sim({"--machine-tmp", "run", scene});
     EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("# /tmp: the machine's (--machine-tmp)"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("30 -> 15 fps, marker present"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("/tmp/FramerateAdjust existed"), std::string::npos) << r.err;
     EXPECT_EQ(slurp(marker), "the user's own\n");
     std::remove(marker);
+}
+
+// G and L of each refresh line from the definitions of the gain measures:
+// G is the product of the three gains (in 1/1024) truncated, L the integer
+// part of log2 G. Each event moves the gain step, so each makes a refresh.
+TEST(Scene, EachRefreshShowsTheIntegerTotalGainAndItsLevel)
+{
+    struct Step {
+        const char *gains;
+        int g, l;
+    };
+    const Step steps[] = {
+        {"again=3071", 2, 1},                 // 2.999
+        {"again=4095", 3, 1},                 // 3.999
+        {"again=8191", 7, 2},                 // 7.999
+        {"again=8192 dgain=2048", 16, 4},     // 16
+        {"again=65536 dgain=16384", 1024, 10},
+        {"again=65536 dgain=32736", 2046, 10},  // 64 x 31.96875
+        {"again=1047552 dgain=1024", 1023, 9},  // 1023 (from 1024 the step would not move)
+    };
+    std::string scene = "0 mode colour\n0 start\n";
+    std::vector<std::vector<std::string>> want = {{"1", "0"}};
+    int at = 11;
+    for (const Step &s : steps) {
+        scene += std::to_string(at++) + " gain " + s.gains + "\n";
+        want.push_back({std::to_string(s.g), std::to_string(s.l)});
+    }
+    scene += std::to_string(at) + " end\n";
+    TempDir dir;
+    const ToolRun r = sim({"run", dir.write("s.scene", scene)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::vector<std::string>> got;
+    for (const std::string &line : lines_of(r.out)) {
+        std::istringstream in(line);
+        std::vector<std::string> words;
+        for (std::string w; in >> w;)
+            words.push_back(w);
+        if (words.size() > 4 && words[1] == "refresh")
+            got.push_back({words[3], words[4]});
+    }
+    EXPECT_EQ(got, want) << r.out;
+}
+
+// Host events run at their own time, between passes or inside the
+// thread's 10-s start-up pause; a second start keeps the baseline of the
+// first.
+TEST(Scene, EventsRunAtTheirOwnTimeAndASecondStartKeepsTheBaseline)
+{
+    TempDir dir;
+    struct Case {
+        const char *scene;
+        std::vector<std::string> lines;  // beginnings of lines, in order
+    };
+    const Case cases[] = {
+        {"0 mode colour\n0 start\n5 stop\n30 end\n", {"00:00.000  > start", "00:05.000  > stop"}},
+        {"0 mode colour\n0 start\n12.5 request\n14 end\n",
+         {"00:10.000  refresh", "00:12.500  > request", "00:14.000  > end"}},
+        {"0 mode colour\n0 start\n0 start\n12 end\n",
+         {"00:00.000  > start", "00:00.000  > start", "00:10.000  baseline   wrote", "00:10.000  refresh"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.scene);
+        const ToolRun r = sim({"run", dir.write("s.scene", c.scene)});
+        ASSERT_EQ(r.status, 0) << r.err;
+        size_t at = 0;
+        for (const std::string &want : c.lines) {
+            at = r.out.find("\n" + want, at);
+            ASSERT_NE(at, std::string::npos) << "no '" << want << "' after the lines before it in\n" << r.out;
+            ++at;
+        }
+    }
 }
 
 // --------------------------------------------------------------- refresh ---
@@ -258,7 +363,6 @@ TEST(BadInput, OneLineAndStatusTwoBeforeAnythingRuns)
     };
     const Case cases[] = {
         {{"frobnicate"}, "unknown subcommand 'frobnicate'"},
-        {{}, "subcommand"},
         {{"run", good, "--bogus"}, "--bogus"},
         {{"refresh", "--mode", "dusk", "--gain", "3"}, "dusk"},
         {{"run", dir.file("missing.scene")}, "missing.scene: cannot read scene file"},
@@ -283,6 +387,16 @@ TEST(BadInput, OneLineAndStatusTwoBeforeAnythingRuns)
         {{"run", scene("utf8.scene", "0 caf\xc3\xa9\n")}, "unknown command 'caf\xc3\xa9'"},
         {{"run", dir.file("two\nlines.scene")}, "two\\nlines.scene: cannot read scene file: No such file"},
         {{"run", scene("sixty.scene", "0:60 start\n")}, "sixty.scene:1: bad time '0:60'"},
+        // The grammar documents colour|night, and each key once.
+        {{"run", scene("day.scene", "0 mode day\n")}, "day.scene:1: unknown mode 'day' (colour, night)"},
+        {{"run", scene("color.scene", "0 mode color\n")}, "color.scene:1: unknown mode 'color'"},
+        {{"run", scene("again.scene", "0 gain again=1024 again=2048\n")}, "again.scene:1: again= given twice"},
+        {{"run", scene("bytes.scene", "0 byte wdr_mode=1 wdr_mode=0\n")}, "bytes.scene:1: wdr_mode= given twice"},
+        {{"run", scene("times.scene", "0 fault HI_MPI_ISP_SetGammaAttr times=2 times=forever\n")},
+         "times.scene:1: times= given twice"},
+        // A scene is a regular file of bounded size.
+        {{"run", "/dev/zero"}, "/dev/zero: not a regular file"},
+        {{"run", scene("big.scene", std::string((4 << 20) + 1, '#'))}, "big.scene: 4194305 bytes, more than"},
         {{"compare", good, "--baseline", "a.so"}, "--candidate"},
         {{"--lib", "x.so", "compare", good, "--baseline", "a.so", "--candidate", "b.so"}, "--lib does not apply"},
         {{"refresh", "--mode", "night", "--gain", "3000"}, "3000"},
@@ -303,6 +417,18 @@ TEST(BadInput, OneLineAndStatusTwoBeforeAnythingRuns)
         EXPECT_EQ(lines[0].rfind("isptune-sim: ", 0), 0u) << r.err;
         EXPECT_EQ(r.out, "") << shown;
     }
+}
+
+TEST(BadInput, NoSubcommandPrintsTheUsage)
+{
+    const ToolRun r = sim({});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("Usage: isptune-sim"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("compare"), std::string::npos) << r.err;
+    const auto lines = lines_of(r.err);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "isptune-sim: a subcommand is required: run, compare, refresh or curves");
+    EXPECT_EQ(r.out, "");
 }
 
 TEST(BadInput, NothingIsWrittenWhenTheSceneIsRejected)

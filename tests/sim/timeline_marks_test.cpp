@@ -72,13 +72,13 @@ TEST(SceneFailureMarks, EveryFailedCallOfTheStormIsMarkedAtItsPass)
 
     // The calls the storm fails, by second of the pass, operation and count.
     const std::vector<std::string> want = {
-        "00:12 HI_MPI_ISP_SetGammaAttr returned 0xa01c8003",
-        "00:36 HI_MPI_VPSS_GetGrpNRXParam returned 0xa0078003",
-        "00:40 HI_MPI_VPSS_GetGrpNRXParam returned 0xa0078003",
-        "00:52 HI_MPI_ISP_SetMeshShadingAttr returned 0xa01c8003",
-        "01:00 HI_MPI_ISP_QueryExposureInfo returned 0xa01c8003 (4 calls)",
-        "01:00 HI_MPI_ISP_SetMeshShadingAttr returned 0xa01c8003",
-        "01:24 HI_MPI_ISP_SetPubAttr returned 0xa01c8003",
+        "00:12 HI_MPI_ISP_SetGammaAttr returned 0xa01c8003 HI_ERR_ISP_ILLEGAL_PARAM",
+        "00:36 HI_MPI_VPSS_GetGrpNRXParam returned 0xa0078003 HI_ERR_VPSS_ILLEGAL_PARAM",
+        "00:40 HI_MPI_VPSS_GetGrpNRXParam returned 0xa0078003 HI_ERR_VPSS_ILLEGAL_PARAM",
+        "00:52 HI_MPI_ISP_SetMeshShadingAttr returned 0xa01c8003 HI_ERR_ISP_ILLEGAL_PARAM",
+        "01:00 HI_MPI_ISP_QueryExposureInfo returned 0xa01c8003 HI_ERR_ISP_ILLEGAL_PARAM (4 calls)",
+        "01:00 HI_MPI_ISP_SetMeshShadingAttr returned 0xa01c8003 HI_ERR_ISP_ILLEGAL_PARAM",
+        "01:24 HI_MPI_ISP_SetPubAttr returned 0xa01c8003 HI_ERR_ISP_ILLEGAL_PARAM",
     };
     const std::vector<MarkSeen> marks = marks_in(svg, "failed-call");
     std::vector<std::string> seen;
@@ -111,7 +111,7 @@ TEST(SceneFailureMarks, AFailureTheLibraryDoesNotReportIsMarkedByItsOperation)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(lines_naming(slurp(dir.file("library.txt")), "SetGrpAttr"), std::vector<std::string>{})
         << "the library reports this failure after all: pick another silent operation";
-    const std::string said = "HI_MPI_VPSS_SetGrpAttr returned 0xa0078003";
+    const std::string said = "HI_MPI_VPSS_SetGrpAttr returned 0xa0078003 HI_ERR_VPSS_ILLEGAL_PARAM";
     EXPECT_EQ(trouble_in(r.out), (std::vector<std::string>{"00:02.000    ! sdk: " + said}))
         << "the substitute's line is the run's only trouble line\n"
         << r.out;
@@ -136,10 +136,10 @@ TEST(SceneFailureMarks, AFailedCallInARefreshMarksThatRefreshInThePage)
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string page = slurp(dir.file("page.html"));
     const std::regex failed_refresh("<details class=\"trouble\"><summary>(00:11[0-9.]*) +refresh [^<]*\\(failed: "
-                                    "HI_MPI_ISP_SetDRCAttr returned 0xa01c8003\\)</summary>");
+                                    "HI_MPI_ISP_SetDRCAttr returned 0xa01c8003 HI_ERR_ISP_ILLEGAL_PARAM\\)</summary>");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(page, m, failed_refresh)) << page;
-    EXPECT_EQ(failed_calls_in(r.out), (std::vector<MarkSeen>{{m[1], "HI_MPI_ISP_SetDRCAttr returned 0xa01c8003"}}))
+    EXPECT_EQ(failed_calls_in(r.out), (std::vector<MarkSeen>{{m[1], "HI_MPI_ISP_SetDRCAttr returned 0xa01c8003 HI_ERR_ISP_ILLEGAL_PARAM"}}))
         << r.out;
 }
 

@@ -1,15 +1,23 @@
-// `compare SCENE --baseline LIB --candidate LIB`: plays one scene against two
-// builds of the library. Each build runs in a process of its own, forked
-// before anything is loaded: the two libraries share a soname and would
-// share the substitutes' state in one process, and a child gives each the
-// load state and virtual clock of a plain run. The child hands its result
-// back as JSON through a pipe; the scene's virtual time is the same in both.
+// `compare SCENE --reference LIB --candidate LIB`: plays one scene against two
+// builds of the library, each in a process of its own (child_run.h); the
+// scene's virtual time is the same in both. ("Baseline" is the thread's
+// start-up parameters; the build compared against is the reference.)
 #include "compare.h"
 
-#include <sys/wait.h>
+#include "child_run.h"
+#include "sweep.h"
+
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -27,120 +35,257 @@ constexpr size_t kElementsShown = 6;  // per array field and refresh
 
 std::string shown(const Json &v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
 
-[[noreturn]] void play_child(const std::string &path, const Scene &scene, const RunOptions &options, int fd)
-{
-    Library lib;
-    std::string error;
-    if (!load_library(path, lib, error))
-        _exit(complain(error));
-    std::string library_output;
-    const RunResult r = play_scene(lib, scene, options, library_output);
-    if (r.status != 0)
-        _exit(r.status);
-    _exit(write_all(fd, Json(r).dump()) ? 0 : kInternalFault);
-}
-
-// The build's result, or nullopt with the exit status the run should end with.
-std::optional<RunResult> play_build(const std::string &path, const Scene &scene, const RunOptions &options,
-                                    int &status)
-{
-    int fds[2];
-    if (pipe(fds) != 0) {
-        status = complain(std::string("cannot make a pipe: ") + std::strerror(errno));
-        return std::nullopt;
-    }
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0) {
-        status = complain(std::string("cannot start a process: ") + std::strerror(errno));
-        return std::nullopt;
-    }
-    if (child == 0) {
-        close(fds[0]);
-        play_child(path, scene, options, fds[1]);
-    }
-    close(fds[1]);
-    std::string text;
-    read_to_end(fds[0], text);  // a short result fails to parse below
-    close(fds[0]);
-    int wait_status = 0;
-    while (waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(wait_status) || WEXITSTATUS(wait_status) != 0) {
-        status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : kTrouble;
-        if (!WIFEXITED(wait_status))
-            complain("the run of " + path + " ended by signal " + std::to_string(WTERMSIG(wait_status)));
-        return std::nullopt;
-    }
-    try {
-        return Json::parse(text).get<RunResult>();
-    } catch (const std::exception &e) {
-        status = kInternalFault;
-        complain("the run of " + path + " handed back no result: " + e.what());
-        return std::nullopt;
-    }
-}
-
-// Numeric arrays element by element (a few shown, the rest counted);
-// anything else whole.
+// Numeric arrays element by element, the elements that differ most first
+// (a few shown, the rest counted); anything else whole.
 void add_field(std::vector<Difference> &out, const Difference &at, const FieldChange &c)
 {
+    const auto row = [&](const std::string &field, const std::string &a, const std::string &b) {
+        Difference d = at;
+        d.field = field;
+        d.baseline = a;
+        d.candidate = b;
+        out.push_back(d);
+    };
     if (!c.before.is_array() || !c.after.is_array() || c.before.size() != c.after.size()) {
-        out.push_back({at.time_us, at.refresh, at.record, c.path, shown(c.before), shown(c.after)});
+        row(c.path, shown(c.before), shown(c.after));
         return;
     }
-    size_t differing = 0;
+    std::vector<std::pair<double, size_t>> differing;  // (|difference|, index)
     for (size_t i = 0; i < c.before.size(); ++i) {
         if (c.before[i] == c.after[i])
             continue;
-        if (++differing <= kElementsShown)
-            out.push_back({at.time_us, at.refresh, at.record, c.path + "[" + std::to_string(i) + "]",
-                           shown(c.before[i]), shown(c.after[i])});
+        const bool numbers = c.before[i].is_number() && c.after[i].is_number();
+        differing.emplace_back(numbers ? std::fabs(c.after[i].get<double>() - c.before[i].get<double>()) : 0, i);
     }
-    if (differing > kElementsShown)
-        out.push_back({at.time_us, at.refresh, at.record, c.path + "[...]",
-                       std::to_string(differing - kElementsShown) + " more elements differ", ""});
+    std::stable_sort(differing.begin(), differing.end(),
+                     [](const auto &x, const auto &y) { return x.first > y.first; });
+    for (size_t k = 0; k < differing.size() && k < kElementsShown; ++k) {
+        const size_t i = differing[k].second;
+        row(c.path + "[" + std::to_string(i) + "]", shown(c.before[i]), shown(c.after[i]));
+    }
+    if (differing.size() > kElementsShown)
+        row(c.path + "[...]", std::to_string(differing.size() - kElementsShown) + " more elements differ", "");
 }
 
-void add_records(std::vector<Difference> &out, const Difference &at, const Json &a, const Json &b)
+void add_record(std::vector<Difference> &out, const Difference &at, const Json &a, const Json &b)
 {
-    for (auto it = a.begin(); it != a.end(); ++it) {
-        Difference d = at;
-        d.record = it.key();
-        if (!b.contains(it.key())) {
-            out.push_back({at.time_us, at.refresh, it.key(), "(written)", "yes", "no"});
+    for (const FieldChange &c : changed_fields(a, b))
+        add_field(out, at, c);
+}
+
+Json decoded(const Write &w)
+{
+    return decoded_record(w.record, w.contents);
+}
+
+bool same_write(const Write &a, const Write &b)
+{
+    return a.time_us == b.time_us && a.cause == b.cause && a.record == b.record;
+}
+
+// Both builds' writes in order. Where the two agree on when, why and which
+// record, the contents are compared; a write only one build made is a row
+// of its own, and the walk goes on with the next, so that one extra write
+// does not shift the rest.
+void compare_writes(std::vector<Difference> &out, const std::vector<Write> &a, const std::vector<Write> &b)
+{
+    size_t i = 0, j = 0;
+    while (i < a.size() || j < b.size()) {
+        if (i < a.size() && j < b.size() && same_write(a[i], b[j])) {
+            if (a[i].contents != b[j].contents)
+                add_record(out, {a[i].time_us, a[i].cause, a[i].record, "", "", "", a[i].mode, a[i].gain, a[i].level},
+                           decoded(a[i]), decoded(b[j]));
+            ++i;
+            ++j;
             continue;
         }
-        for (const FieldChange &c : changed_fields(it.value(), b.at(it.key())))
-            add_field(out, d, c);
+        const bool in_a = j >= b.size() || (i < a.size() && a[i].time_us <= b[j].time_us);
+        const Write &w = in_a ? a[i++] : b[j++];
+        out.push_back({w.time_us, w.cause, w.record, "(written)", in_a ? "yes" : "no", in_a ? "no" : "yes", w.mode,
+                       w.gain, w.level});
     }
-    for (auto it = b.begin(); it != b.end(); ++it)
-        if (!a.contains(it.key()))
-            out.push_back({at.time_us, at.refresh, it.key(), "(written)", "no", "yes"});
+}
+
+// Compare's words on the terminal, kept for the page as well.
+class Said {
+public:
+    void operator()(const char *format, ...) __attribute__((format(printf, 2, 3)))
+    {
+        char buffer[1024];
+        va_list args;
+        va_start(args, format);
+        const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+        va_end(args);
+        if (n < 0)
+            return;
+        std::fputs(buffer, stdout);
+        std::string text(buffer, std::min(static_cast<size_t>(n), sizeof buffer - 1));
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        lines.push_back(std::move(text));
+    }
+    std::vector<std::string> lines;
+};
+
+// The sweep's changes, whether the scene reached each, and the scene's reach.
+void print_reach(Said &said, const RunResult &run, const std::vector<TableChange> &changes)
+{
+    std::string reach;
+    for (int mode = 0; mode < 2; ++mode) {
+        const std::vector<int> &gains = run.refresh_gains[static_cast<size_t>(mode)];
+        reach += std::string(mode == 0 ? "" : "; ") + mode_name(mode) + " refreshes " +
+                 (gains.empty() ? std::string("none")
+                                : "at " + levels_text(gains) + " (" + gains_text(gains) + ")");
+    }
+    std::string entered;
+    for (const int mode : run.entered)
+        entered += (entered.empty() ? "" : ", ") + std::string(mode_name(mode));
+    said("# the scene's reach: %s; mode entries: %s\n", reach.c_str(), entered.empty() ? "none" : entered.c_str());
+    if (changes.empty()) {
+        said("# tables: the builds write the same in both mode entries and at every level of both modes\n");
+        return;
+    }
+    said("# tables: %zu entr%s written differently (both mode entries, refreshes at gains 1, 2, 4 .. 2048):\n",
+                changes.size(), changes.size() == 1 ? "y" : "ies");
+    said("#   %-38s %-44s %10s %10s %8s  %s\n", "where", "field", "reference", "candidate", "change",
+                "this scene");
+    for (const TableChange &c : changes) {
+        char change[32] = "";
+        if (c.difference != 0)
+            std::snprintf(change, sizeof change, "%+g", c.difference);
+        const std::string more = c.elements > 1 ? " (" + std::to_string(c.elements) + " elements differ)" : "";
+        said("#   %-38s %-44s %10s %10s %8s  %s%s\n", where_text(c).c_str(),
+                    (c.record + "." + c.field).c_str(), c.reference.c_str(), c.candidate.c_str(), change,
+                    c.reached ? "reached" : "not reached", more.c_str());
+    }
+    for (const TableChange &c : changes)
+        if (!c.reached)
+            said("# %s\n", unreached_text(c, run).c_str());
+}
+
+// One line per differing field of the scene's writes: how many writes,
+// when first and last, and the largest difference (absolute and relative to
+// the reference). An array counts as one field, its largest element shown.
+void print_field_summary(Said &said, const std::vector<Difference> &diffs)
+{
+    struct FieldSummary {
+        std::string name;
+        int writes = 0;
+        long long first = 0, last = 0, last_counted = -1;
+        std::string last_cause;
+        double largest = 0, reference = 0;
+        std::string at;
+    };
+    std::vector<FieldSummary> fields;
+    for (const Difference &d : diffs) {
+        std::string base = d.field;
+        std::string index;
+        if (const size_t bracket = base.rfind('['); bracket != std::string::npos && base.back() == ']') {
+            index = base.substr(bracket);
+            base.erase(bracket);
+        }
+        const std::string name = d.record + "." + base;
+        auto it = std::find_if(fields.begin(), fields.end(), [&](const FieldSummary &f) { return f.name == name; });
+        if (it == fields.end()) {
+            fields.push_back(FieldSummary{});
+            fields.back().name = name;
+            it = fields.end() - 1;
+            it->first = d.time_us;
+        }
+        if (it->last_counted != d.time_us || it->last_cause != d.cause) {
+            ++it->writes;
+            it->last_counted = d.time_us;
+            it->last_cause = d.cause;
+        }
+        it->last = d.time_us;
+        char *end_a = nullptr, *end_b = nullptr;
+        const double a = std::strtod(d.baseline.c_str(), &end_a), b = std::strtod(d.candidate.c_str(), &end_b);
+        if (d.baseline.empty() || d.candidate.empty() || *end_a != '\0' || *end_b != '\0')
+            continue;
+        if (std::fabs(b - a) > std::fabs(it->largest)) {
+            it->largest = b - a;
+            it->reference = a;
+            it->at = index;
+        }
+    }
+    if (fields.empty())
+        return;
+    said("# per field: writes that differ, first and last, the largest difference\n");
+    for (const FieldSummary &f : fields) {
+        char relative[32] = "";
+        if (f.reference != 0)
+            std::snprintf(relative, sizeof relative, " (%+.1f%%)", 100.0 * f.largest / std::fabs(f.reference));
+        said("#   %-48s %5d write%s  %s .. %s  largest %+g%s%s\n", f.name.c_str(), f.writes,
+                    f.writes == 1 ? " " : "s", format_time(f.first).c_str(), format_time(f.last).c_str(), f.largest,
+                    relative, f.at.empty() ? "" : (" at " + f.at).c_str());
+    }
+}
+
+constexpr size_t kChangedPanels = 3;
+
+void add_changed_fields(std::vector<Probe> &fields, const std::vector<TableChange> &changes)
+{
+    size_t added = 0;
+    for (const TableChange &c : changes) {
+        if (added == kChangedPanels)
+            break;
+        const std::string name = c.record + "." + c.field;
+        std::optional<Probe> probe = find_probe(name);
+        if (!probe || std::any_of(fields.begin(), fields.end(), [&](const Probe &p) {
+                return p.kind == probe->kind && p.rec == probe->rec && p.path == probe->path;
+            }))
+            continue;
+        probe->title = "differs between the builds: " + name;
+        fields.push_back(*probe);
+        ++added;
+    }
+}
+
+// A build's contents, or "" when it cannot be read (loading it reports why).
+std::string contents_of(const std::string &path)
+{
+    std::string bytes;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        read_to_end(fd, bytes);
+        close(fd);
+    }
+    return bytes;
+}
+
+// Short hash of a build (FNV-1a, 64 bits, the first 8 hex digits): tells two
+// builds with one file name apart.
+std::string short_hash(const std::string &bytes)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char c : bytes)
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return std::string(text, 8);
 }
 
 }  // namespace
 
+std::string Difference::change() const
+{
+    char *end_a = nullptr, *end_b = nullptr;
+    const double a = std::strtod(baseline.c_str(), &end_a), b = std::strtod(candidate.c_str(), &end_b);
+    if (baseline.empty() || candidate.empty() || *end_a != '\0' || *end_b != '\0')
+        return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%+g", b - a);
+    return text;
+}
+
 std::vector<Difference> differences(const RunResult &baseline, const RunResult &candidate)
 {
     std::vector<Difference> out;
-    const auto &a = baseline.refresh_log, &b = candidate.refresh_log;
-    for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
-        const int number = static_cast<int>(i + 1);
-        if (i >= a.size() || i >= b.size()) {
-            const RefreshEntry &only = i < a.size() ? a[i] : b[i];
-            out.push_back({only.time_us, number, "(refresh)", "G=" + std::to_string(only.gain),
-                           i < a.size() ? "happened" : "none", i < b.size() ? "happened" : "none"});
-            continue;
-        }
-        const Difference at{a[i].time_us, number, "", "", "", ""};
-        if (a[i].time_us != b[i].time_us || a[i].gain != b[i].gain || a[i].mode != b[i].mode)
-            out.push_back({a[i].time_us, number, "(refresh)", "time, mode, G",
-                           format_time(a[i].time_us) + " " + a[i].mode + " " + std::to_string(a[i].gain),
-                           format_time(b[i].time_us) + " " + b[i].mode + " " + std::to_string(b[i].gain)});
-        add_records(out, at, a[i].written, b[i].written);
-    }
-    add_records(out, {baseline.end_us, 0, "", "", "", ""}, baseline.final_records, candidate.final_records);
+    compare_writes(out, baseline.writes, candidate.writes);
+    const Json &a = baseline.final_records, &b = candidate.final_records;
+    for (auto it = a.begin(); it != a.end(); ++it)
+        if (b.contains(it.key()))
+            add_record(out, {baseline.end_us, "end", it.key(), "", "", ""}, it.value(), b.at(it.key()));
     return out;
 }
 
@@ -148,52 +293,84 @@ int run_compare(const Scene &scene, const CompareOptions &options, Outputs &outp
 {
     RunOptions quiet = options.run;
     quiet.quiet = true;
+    quiet.keep_writes = true;
     int status = 0;
-    const auto baseline = play_build(options.baseline, scene, quiet, status);
+    const auto reference_sweep = sweep_in_child(options.baseline, quiet.machine_tmp, status);
+    if (!reference_sweep)
+        return status;
+    const auto candidate_sweep = sweep_in_child(options.candidate, quiet.machine_tmp, status);
+    if (!candidate_sweep)
+        return status;
+    std::vector<TableChange> changes = table_changes(*reference_sweep, *candidate_sweep);
+    // The plots add a panel for each of the first few fields the tables
+    // change, so that the change itself is drawn; the rest are listed.
+    if (!quiet.fields.empty())
+        add_changed_fields(quiet.fields, changes);
+    auto baseline = play_in_child(options.baseline, scene, quiet, status, nullptr);
     if (!baseline)
         return status;
-    const auto candidate = play_build(options.candidate, scene, quiet, status);
+    auto candidate = play_in_child(options.candidate, scene, quiet, status, nullptr);
     if (!candidate)
         return status;
+    const std::string reference_bytes = contents_of(options.baseline), candidate_bytes = contents_of(options.candidate);
+    baseline->library = !options.reference_label.empty() ? options.reference_label
+                                                         : short_path(options.baseline) + " #" + short_hash(reference_bytes);
+    candidate->library = !options.candidate_label.empty()
+                             ? options.candidate_label
+                             : short_path(options.candidate) + " #" + short_hash(candidate_bytes);
     const std::vector<Difference> diffs = differences(*baseline, *candidate);
+    Said said;
+    mark_reach(changes, *baseline);
 
-    std::printf("# compare %s: baseline %s, candidate %s\n", printable(file_name(scene.path)).c_str(),
+    said("# compare %s: reference %s, candidate %s\n", printable(file_name(scene.path)).c_str(),
                 printable(baseline->library).c_str(), printable(candidate->library).c_str());
-    std::printf("# %zu refreshes in the baseline, %zu in the candidate\n", baseline->refresh_log.size(),
-                candidate->refresh_log.size());
+    if (reference_bytes == candidate_bytes)
+        said("# the reference and the candidate are identical files: nothing can differ\n");
+    said("# refreshes: %d in the reference, %d in the candidate\n", baseline->refreshes,
+                candidate->refreshes);
+    print_reach(said, *baseline, changes);
     if (!diffs.empty())
-        std::printf("%-10s %7s  %-26s %-28s %12s %12s\n", "time", "refresh", "record", "field", "baseline",
-                    "candidate");
-    int refreshes_differing = 0, last = -1;
+        said("%-10s %-17s %-6s %4s %2s  %-26s %-30s %10s %10s %7s\n", "time", "cause", "mode", "G", "L", "record",
+             "field", "reference", "candidate", "change");
+    int writes_differing = 0;
+    const Difference *last = nullptr;
     for (const Difference &d : diffs) {
-        if (d.refresh > 0 && d.refresh != last)
-            ++refreshes_differing;
-        last = d.refresh;
-        std::printf("%-10s %7s  %-26s %-28s %12s %12s\n", format_time(d.time_us).c_str(),
-                    d.refresh > 0 ? std::to_string(d.refresh).c_str() : "end", d.record.c_str(), d.field.c_str(),
-                    d.baseline.c_str(), d.candidate.c_str());
+        if (!last || last->time_us != d.time_us || last->cause != d.cause || last->record != d.record)
+            ++writes_differing;
+        last = &d;
+        said("%-10s %-17s %-6s %4s %2s  %-26s %-30s %10s %10s %7s\n", format_time(d.time_us).c_str(), d.cause.c_str(),
+             d.mode.c_str(), d.mode == "-" ? "-" : std::to_string(d.gain).c_str(),
+             d.mode == "-" ? "-" : std::to_string(d.level).c_str(), d.record.c_str(), d.field.c_str(),
+             d.baseline.c_str(), d.candidate.c_str(), d.change().c_str());
     }
-    if (diffs.empty())
-        std::printf("# the same: every refresh wrote the same records, and the final state is the same\n");
+    print_field_summary(said, diffs);
+    if (diffs.empty() && !changes.empty())
+        said("# the same writes in this scene (%zu in each build), but the builds' tables differ where "
+                    "the scene did not reach\n",
+                    baseline->writes.size());
+    else if (diffs.empty())
+        said("# the same: every SDK write (%zu in each build: baseline, mode entries, refreshes, set_ "
+                    "operations) and the final state are the same\n",
+                    baseline->writes.size());
     else
-        std::printf("# different: %d refresh%s differ, %zu field difference%s in all\n", refreshes_differing,
-                    refreshes_differing == 1 ? "" : "es", diffs.size(), diffs.size() == 1 ? "" : "s");
+        said("# different: %d write%s, %zu field difference%s in all\n", writes_differing,
+                    writes_differing == 1 ? " differs" : "s differ", diffs.size(), diffs.size() == 1 ? "" : "s");
 
     // The differing refreshes marked on the candidate's row of the plot.
     RunResult marked = *candidate;
     for (const Difference &d : diffs)
         if (marked.marks.empty() || marked.marks.back().kind != Mark::kDiffers ||
             marked.marks.back().time_us != d.time_us)
-            marked.marks.push_back({d.time_us, Mark::kDiffers, d.record + " " + d.field, 1, ""});
+            marked.marks.push_back({d.time_us, Mark::kDiffers, d.cause + ": " + d.record + " " + d.field, 1, ""});
     const std::string title = "compare " + file_name(scene.path);
     outputs.put(options.svg, timeline_svg({&*baseline, &marked}, title));
     if (outputs.wanted(options.html))
-        outputs.put(options.html, compare_page(*baseline, marked, diffs));
+        outputs.put(options.html, compare_page(*baseline, marked, diffs, said.lines, changes, options.run.index_link));
     std::string error;
     if (!flush_checked(stdout, "standard output", error))
         return complain(error);
     status = finish_outputs(outputs, 0);
-    return status != 0 ? status : diffs.empty() ? 0 : 1;
+    return status != 0 ? status : diffs.empty() && changes.empty() ? 0 : 1;
 }
 
 }  // namespace sim

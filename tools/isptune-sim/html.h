@@ -8,11 +8,17 @@
 #include <vector>
 
 #include "compare.h"
+#include "sweep.h"
 #include "run_result.h"
 
 namespace sim {
 
-std::string run_page(const RunResult &run);
-std::string compare_page(const RunResult &baseline, const RunResult &candidate, const std::vector<Difference> &diffs);
+// `index`: a page to link back to ("" none), such as the main job's index.
+std::string run_page(const RunResult &run, const std::string &index);
+// `said`: compare's lines on the terminal; its notes ('#' lines: the builds,
+// the tables that differ and the scene's reach) open the page.
+std::string compare_page(const RunResult &baseline, const RunResult &candidate, const std::vector<Difference> &diffs,
+                         const std::vector<std::string> &said, const std::vector<TableChange> &changes,
+                         const std::string &index);
 
 }  // namespace sim

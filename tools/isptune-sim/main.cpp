@@ -76,9 +76,12 @@ bool parse_fields(const std::string &text, std::vector<sim::Probe> &fields, std:
 }
 
 const char *const kMarkerNote =
-    "\n\nThe library writes the real marker path /tmp/FramerateAdjust. For a run, isptune-sim\n"
-    "moves an existing marker aside and puts it back afterwards, and removes the one the scene\n"
-    "leaves; one run at a time holds it (lock /tmp/isptune-sim.lock, shared by every user).";
+    "\n\nThe library works on the fixed marker path /tmp/FramerateAdjust. A run plays it in a /tmp\n"
+    "of its own (a mount namespace with a fresh tmpfs), so the machine's marker is never touched.\n"
+    "Where no namespace can be made (or with --machine-tmp), it uses the machine's /tmp: an\n"
+    "existing marker is moved aside and put back afterwards, the one the scene leaves is removed,\n"
+    "and one run at a time holds it (lock /tmp/isptune-sim.lock, shared by every user). The run's\n"
+    "header says which.";
 
 }  // namespace
 
@@ -93,6 +96,13 @@ int main(int argc, char **argv)
     app.set_version_flag("--version", std::string("isptune-sim ") + ISPTUNE_VERSION);
     std::string lib_path = sim::default_library_path();
     app.add_option("--lib", lib_path, "libisptune.so to load (default: next to this program)");
+    bool machine_tmp = false;
+    std::string index_link;
+    app.add_option("--index-link", index_link,
+                   "run and compare: the --html page links back to this page (such as the main job's index.html)");
+    app.add_flag("--machine-tmp", machine_tmp,
+                 "run and compare: play the library in the machine's /tmp (its marker moved aside, one run at\n"
+                 "a time) even where a /tmp of the run's own can be made");
     app.footer("Exit status: 0 done, 1 an internal fault (curves: a table disagrees with its refresh;\n"
                "compare: the builds differ), 2 bad input or an output that cannot be written (one line\n"
                "on standard error; every output is replaced only when the whole run succeeded).\n"
@@ -114,11 +124,17 @@ int main(int argc, char **argv)
     sim::CompareOptions compare_options;
     std::string compare_svg, compare_html;
     CLI::App *compare = app.add_subcommand(
-        "compare", "Play a scene against two builds of the library in the same virtual time and print the\n"
-                   "refreshes whose SDK records differ (exit 0 the same, 1 different, 2 trouble, as diff)");
+        "compare", "Play a scene against two builds of the library in the same virtual time and print every\n"
+                   "SDK write that differs, with its time and cause, and which table entries of the builds differ\n"
+                   "and whether the scene reached them (exit 0 the same, 1 different, 2 trouble, as diff)");
     compare->add_option("scene", scene_path, "scene file")->required();
-    compare->add_option("--baseline", compare_options.baseline, "the library as it was")->required();
+    compare->add_option("--reference,--baseline", compare_options.baseline, "the reference build: the library as it was")
+        ->required();
     compare->add_option("--candidate", compare_options.candidate, "the library with the change")->required();
+    compare->add_option("--reference-label,--baseline-label", compare_options.reference_label,
+                        "the reference build's name on the terminal and the page (default: its folder and file\n"
+                        "name with a short hash of its contents)");
+    compare->add_option("--candidate-label", compare_options.candidate_label, "the candidate's name, likewise");
     compare->add_option("--svg", compare_svg, "plot both builds over time into this SVG file");
     compare->add_option("--fields", fields_text, "comma-separated fields for --svg and --html")
         ->capture_default_str();
@@ -158,6 +174,10 @@ int main(int argc, char **argv)
     } catch (const CLI::ParseError &e) {
         if (e.get_exit_code() == 0)
             return app.exit(e);
+        if (app.get_subcommands().empty() && dynamic_cast<const CLI::RequiredError *>(&e)) {
+            std::fputs(app.help().c_str(), stderr);
+            return sim::complain("a subcommand is required: run, compare, refresh or curves");
+        }
         return sim::complain(e.what());
     }
 
@@ -172,13 +192,20 @@ int main(int argc, char **argv)
     if (*run || *compare) {
         CLI::App *sub = *run ? run : compare;
         if (*compare && app.count("--lib") > 0)
-            return sim::complain("--lib does not apply to compare: it loads --baseline and --candidate");
+            return sim::complain("--lib does not apply to compare: it loads --reference and --candidate");
         if (!sim::parse_scene(scene_path, scene, error))
             return sim::complain(error);
         if (sub->count("--fields") > 0 && sub->count("--svg") == 0 && sub->count("--html") == 0)
             return sim::complain("--fields chooses what --svg or --html plots; give one of them");
         if (!parse_fields(fields_text, run_options.fields, error))
             return sim::complain(error);
+        // Only the outputs asked for keep anything beyond the terminal.
+        const bool page = sub->count("--html") > 0;
+        if (!page && sub->count("--svg") == 0)
+            run_options.fields.clear();
+        run_options.keep_log = page || (*run && !json_path.empty());
+        run_options.keep_records = *run && page;
+        run_options.keep_library_output = *run && !library_log.empty();
     }
     if (*refresh) {
         refresh_options.night = mode == "night";
@@ -212,6 +239,12 @@ int main(int argc, char **argv)
     if (!outputs.prepare(error))
         return sim::complain(error);
 
+    run_options.machine_tmp = machine_tmp;
+    run_options.index_link = index_link;
+    if (*run) {
+        run_options.verbose = verbose;
+        return sim::run_scene(lib_path, scene, run_options, outputs, run_files);
+    }
     if (*compare) {
         compare_options.run = run_options;
         return sim::run_compare(scene, compare_options, outputs);
@@ -219,10 +252,6 @@ int main(int argc, char **argv)
     sim::Library lib;
     if (!sim::load_library(lib_path, lib, error))
         return sim::complain(error);
-    if (*run) {
-        run_options.verbose = verbose;
-        return sim::run_scene(lib, scene, run_options, outputs, run_files);
-    }
     if (*refresh) {
         refresh_options.verbose = verbose;
         return sim::run_refresh(lib, refresh_options, outputs);

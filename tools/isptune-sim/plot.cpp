@@ -60,16 +60,38 @@ Ticks round_ticks(const std::vector<double> &values, int most)
     if (!any)
         hi = 1;
     if (hi == lo) {
-        // A constant: one tick at it, one round step either side.
-        const double step = round_step(std::max(1.0, std::abs(lo) / 2));
-        lo -= step;
-        hi += step;
+        // A constant: a narrow band around it (a tenth of it, at least 1),
+        // never below zero for a value that is not.
+        const double pad = std::max(1.0, std::abs(lo) / 10);
+        lo = lo >= 0 ? std::max(0.0, lo - pad) : lo - pad;
+        hi += pad;
     }
     const double step = round_step((hi - lo) / std::max(1, most - 1));
     Ticks t;
     t.range = {std::floor(lo / step) * step, std::ceil(hi / step) * step};
     for (double v = t.range.lo; v <= t.range.hi + step / 2; v += step)
         t.at.push_back(v);
+    return t;
+}
+
+Ticks power_of_two_ticks(const std::vector<double> &values)
+{
+    double hi = 1;
+    for (const double v : values)
+        if (!std::isnan(v))
+            hi = std::max(hi, v);
+    Ticks t;
+    double top = 1;
+    t.at.push_back(1);
+    while (top < hi) {
+        top *= 2;
+        t.at.push_back(top);
+    }
+    if (top == 1) {
+        top = 2;
+        t.at.push_back(2);
+    }
+    t.range = {1, top};
     return t;
 }
 
@@ -110,7 +132,12 @@ double Box::px(double v) const
     return x + t * w;
 }
 
-double Box::py(double v) const { return y + h - (v - yr.lo) / (yr.hi - yr.lo) * h; }
+double Box::py(double v) const
+{
+    if (log2y)
+        return y + h - (std::log2(std::max(v, yr.lo)) - std::log2(yr.lo)) / (std::log2(yr.hi) - std::log2(yr.lo)) * h;
+    return y + h - (v - yr.lo) / (yr.hi - yr.lo) * h;
+}
 
 void Box::frame(std::string &svg) const
 {
@@ -123,7 +150,7 @@ void Box::y_axis(std::string &svg, const std::vector<double> &ticks) const
     for (const double v : ticks) {
         svg += line(x, py(v), x + w, py(v), "#e4e4e4", 1);
         svg += line(x - 4, py(v), x, py(v), "#999", 1);
-        svg += text(x - 6, py(v) + 3, "tick", number(v), "end");
+        svg += text(x - 6, py(v) + 4, "tick", number(v), "end");
     }
 }
 
@@ -131,7 +158,7 @@ void Box::x_axis(std::string &svg, const std::vector<double> &ticks, const std::
 {
     for (size_t i = 0; i < ticks.size(); ++i) {
         svg += line(px(ticks[i]), y + h, px(ticks[i]), y + h + 4, "#999", 1);
-        svg += text(px(ticks[i]), y + h + 13, "tick", labels[i], "middle");
+        svg += text(px(ticks[i]), y + h + 15, "tick", labels[i], "middle");
     }
 }
 
@@ -140,9 +167,9 @@ std::string svg_open(double w, double h)
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(w) + "\" height=\"" + number(h) +
            "\" viewBox=\"0 0 " + number(w) + " " + number(h) +
            "\">\n"
-           "<style>text{font-family:sans-serif;font-size:11px;fill:#222}"
-           ".tick{font-size:9px;fill:#555}.title{font-size:16px;font-weight:bold}"
-           ".head{font-size:11px;font-weight:bold}</style>\n"
+           "<style>text{font-family:sans-serif;font-size:12px;fill:#222}"
+           ".tick{font-size:11px;fill:#444}.title{font-size:16px;font-weight:bold}"
+           ".head{font-size:12px;font-weight:bold}.action{font-size:11px;fill:#333}</style>\n"
            "<rect width=\"100%\" height=\"100%\" fill=\"#f8f8f6\"/>\n";
 }
 

@@ -28,6 +28,9 @@ struct Ticks {
     std::vector<double> at;
 };
 Ticks round_ticks(const std::vector<double> &values, int most);
+// Powers of two from 1 up to the first at or above the largest value: the
+// ticks of a log2 axis (gains, where levels 0-2 change between 1 and 8).
+Ticks power_of_two_ticks(const std::vector<double> &values);
 
 // Time ticks at round steps (seconds, minutes, hours) over [0, end_s].
 std::vector<double> time_ticks(double end_s, int most);
@@ -38,6 +41,7 @@ struct Box {
     double x, y, w, h;
     Range xr, yr;
     bool log2x = false;
+    bool log2y = false;  // yr.lo > 0
 
     double px(double v) const;
     double py(double v) const;

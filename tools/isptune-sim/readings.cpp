@@ -9,8 +9,8 @@
 #include <cstring>
 #include <fcntl.h>
 
-#include "control/gain.h"
 #include "fd_io.h"
+#include "gain_measures.h"
 #include "records.h"
 #include "tuning/nrx_fields.h"
 
@@ -98,7 +98,7 @@ std::optional<Probe> find_probe(const std::string &name)
             if (underscored(nrx_field_name(i)) == name.substr(4)) {
                 p.kind = Probe::Kind::kNrx;
                 p.nrx = i;
-                p.title = "noise reduction: " + nrx_field_name(i) + " (record value)";
+                p.title = "noise reduction: " + nrx_field_name(i) + " (VPSS_GRP_NRX_PARAM_S." + nrx_record_path(i) + ")";
                 return p;
             }
         }
@@ -132,15 +132,18 @@ Gains current_gains()
 {
     ISP_EXP_INFO_S info;
     sim_sdk_peek(SIM_REC_EXPOSURE_INFO, &info, sizeof info);
-    const isp::GainLevel g = isp::gain_level(isp::total_gain(info));
-    return {g.gain, g.level};
+    const GainMeasures m = gain_measures(info.u32AGain, info.u32DGain, info.u32ISPDGain);
+    // An unfilled record (zeros) reads as gain 1, the least the SDK reports.
+    return {std::max(m.integer_total, 1), m.level};
 }
 
-int level_of(int gain) { return isp::gain_level(gain).level; }
+int level_of(int gain) { return gain_level_of(gain); }
 
 int nrx_field_count() { return isp::tuning::kNrxFieldCount; }
 
 std::string nrx_field_name(int index) { return isp::tuning::kNrxFields[static_cast<size_t>(index)].name; }
+
+std::string nrx_probe_name(int index) { return "nrx." + underscored(nrx_field_name(index)); }
 
 std::uint32_t read_nrx(int index)
 {

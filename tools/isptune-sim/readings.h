@@ -42,6 +42,10 @@ int level_of(int gain);
 // Noise-reduction fields, decoded from the record as the substitute holds it.
 int nrx_field_count();
 std::string nrx_field_name(int index);
+// Its name on the command line: "nrx.group_2_threshold_1".
+std::string nrx_probe_name(int index);
+// Its place in the record: "stNRXParam_V2.astTemporal[1].u16Strength3D bits 0-9".
+std::string nrx_record_path(int index);
 std::uint32_t read_nrx(int index);
 
 using GammaTable = std::array<std::uint16_t, 257>;

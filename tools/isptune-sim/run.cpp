@@ -4,12 +4,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 
 #include <cstdarg>
 
+#include "child_run.h"
 #include "html.h"
 #include "messages.h"
 #include "records.h"
@@ -131,6 +133,8 @@ private:
         result_.marks.push_back({driver_.now_us(), kind, text, count, what});
     }
     void loop();
+    void keep_writes(const Observed &o);
+    bool plotting() const { return !options_.fields.empty(); }
 
     FILE *out() const { return split_.out(); }
     std::string stamp() const { return format_time(driver_.now_us()); }
@@ -148,13 +152,16 @@ private:
 
     int mode_ = 0;
     bool first_pass_ = false;
+    bool requested_ = false;  // the scene asked for a refresh that has not run yet
+    long long started_us_ = 0;  // when the thread was last started
     float fps_ = 30.0f;
 };
 
 void SceneRun::line(const std::string &text, bool trouble, int refresh)
 {
     std::fprintf(out(), "%s\n", text.c_str());
-    result_.timeline.push_back({text, trouble, refresh});
+    if (options_.keep_log)
+        result_.timeline.push_back({text, trouble, refresh});
 }
 
 void SceneRun::header()
@@ -168,6 +175,11 @@ void SceneRun::header()
         known += (known.empty() ? "" : ", ") + c.label();
     line(formatted("# library %s; gamma curves known: %s", printable(result_.library).c_str(),
                    known.empty() ? "none" : known.c_str()));
+    if (options_.machine_tmp)
+        line(formatted("# /tmp: the machine's (%s): its marker moved aside for the run, one run at a time",
+                       printable(options_.tmp_problem).c_str()));
+    else
+        line("# /tmp: the run's own (a mount namespace with a fresh tmpfs): the machine's marker is not touched");
     std::string titles = formatted("%-10s %-10s %-7s %4s %2s", "time", "what", "mode", "G", "L");
     for (const Column &c : kColumns)
         titles += formatted(" %*s", c.width, c.title);
@@ -195,12 +207,46 @@ void SceneRun::report_lines(const Observed &o)
     }
 }
 
+// What the host's calls of an event are called in the write log.
+std::string cause_of(const Event &ev)
+{
+    switch (ev.action) {
+    case Action::kStart:
+        return "start";
+    case Action::kStop:
+    case Action::kEnd:
+        return "stop";
+    case Action::kMode:
+        return ev.value == 1 ? "night-entry" : "colour-entry";
+    case Action::kApply:
+        return "get_config";
+    default:
+        return "host";
+    }
+}
+
+void SceneRun::keep_writes(const Observed &o)
+{
+    if (!options_.keep_writes)
+        return;
+    const Gains g = current_gains();
+    for (const SetCall &set : o.sets)
+        result_.writes.push_back({driver_.now_us(), set.cause, sim_sdk_record_name(set.rec), to_hex(set.contents),
+                                  mode_ == 1 ? "night" : "colour", g.gain, g.level});
+}
+
 void SceneRun::host_event(const Event &ev)
 {
     const std::string at = stamp();  // a stop lets the thread finish its pause
+    const long long at_us = driver_.now_us();
+    Platform::set_cause(cause_of(ev));
     switch (ev.action) {
     case Action::kStart:
-        first_pass_ = !driver_.running();
+        // A start of a running thread is ignored by the library: the
+        // baseline still to come is the first start's.
+        if (!driver_.running())
+            started_us_ = driver_.now_us();
+        first_pass_ = first_pass_ || !driver_.running();
         driver_.start();
         break;
     case Action::kStop:
@@ -221,11 +267,15 @@ void SceneRun::host_event(const Event &ev)
         mode_ = ev.value;
         (ev.value == 1 ? lib_.set_param_night : lib_.set_param_day)();
         result_.modes.push_back({driver_.now_us(), ev.value});
+        if (std::find(result_.entered.begin(), result_.entered.end(), ev.value) == result_.entered.end())
+            result_.entered.push_back(ev.value);
         break;
     case Action::kApply:
         lib_.dev.get_config();
-        for (const ApplyOp *op : ev.apply)
+        for (const ApplyOp *op : ev.apply) {
+            Platform::set_cause(std::string("set_") + op->name);
             (lib_.dev.*(op->slot))();
+        }
         break;
     case Action::kFault:
         sim_sdk_fail(ev.op.c_str(), ev.code, ev.skip, ev.times);
@@ -237,11 +287,19 @@ void SceneRun::host_event(const Event &ev)
         break;
     case Action::kRequest:
         __atomic_store_n(lib_.refresh_request, 1, __ATOMIC_SEQ_CST);
+        requested_ = true;
         break;
     case Action::kNote:
         break;
     }
+    Platform::set_cause("thread");
     const Observed o = platform_.take(split_);
+    keep_writes(o);
+    // The gains are plotted, and fault plans marked on the strip.
+    const bool drawn_elsewhere = ev.action == Action::kGain || ev.action == Action::kFault ||
+                                 ev.action == Action::kFaultClear || ev.action == Action::kEnd;
+    if (plotting() && !drawn_elsewhere)
+        result_.actions.push_back({at_us, ev.text});
     line(formatted("%-10s > %s", at.c_str(), printable(ev.text).c_str()));
     if (o.set_mask)
         line(formatted("%-10s   wrote %s", "", record_names(o.set_mask).c_str()));
@@ -271,6 +329,11 @@ void SceneRun::refresh_line(const Observed &o, int refreshes)
     entry.mode = mode_ == 1 ? "night" : "colour";
     entry.gain = g.gain;
     entry.level = g.level;
+    if (plotting())
+        result_.refresh_times.push_back(entry.time_us);
+    std::vector<int> &gains = result_.refresh_gains[static_cast<size_t>(mode_ == 1)];
+    if (const auto at = std::lower_bound(gains.begin(), gains.end(), g.gain); at == gains.end() || *at != g.gain)
+        gains.insert(at, g.gain);
     std::string text = formatted("%-10s %-10s %-7s %4d %2d", stamp().c_str(), refreshes > 1 ? "refresh x" : "refresh",
                                  entry.mode.c_str(), g.gain, g.level);
     for (size_t i = 0; i < columns_.size(); ++i) {
@@ -301,11 +364,18 @@ void SceneRun::refresh_line(const Observed &o, int refreshes)
     for (const std::string &failure : o.log)
         if (mentions_failure(failure))
             entry.failures.push_back(failure);
-    for (int rec = 0; rec < SIM_REC_COUNT; ++rec) {
+    if (!options_.keep_log) {
+        line(text);
+        return;
+    }
+    for (int rec = 0; rec < SIM_REC_COUNT && options_.keep_records; ++rec) {
         const auto id = static_cast<SIM_SDK_RECORD_E>(rec);
         if (o.was_set(id))
             entry.written[sim_sdk_record_name(id)] = record_json(id);
     }
+    if (options_.keep_records && o.was_set(SIM_REC_VPSS_NRX_PARAM))
+        for (int i = 0; i < nrx_field_count(); ++i)
+            entry.decoded[nrx_record_path(i) + ": " + nrx_field_name(i) + " (" + nrx_probe_name(i) + ")"] = read_nrx(i);
     result_.refresh_log.push_back(std::move(entry));
     line(text, false, static_cast<int>(result_.refresh_log.size() - 1));
 }
@@ -345,16 +415,27 @@ bool SceneRun::pass()
     }
     ++result_.passes;
     Observed o = platform_.take(split_);
+    const int refreshes = count_of(o.output, "-refresh-done-");
+    // The first step after a start also ran the start-up: the baseline
+    // comes before the loop's first exposure query.
+    const int loop = first_pass_ ? o.first("HI_MPI_ISP_QueryExposureInfo") : 0;
+    for (SetCall &set : o.sets)
+        set.cause = set.index < loop                  ? "baseline"
+                  : set.rec == SIM_REC_PUB_ATTR      ? "frame-rate"
+                  : refreshes == 0                   ? "thread"
+                  : requested_                       ? "requested-refresh"
+                                                     : "refresh";
+    if (refreshes > 0)
+        requested_ = false;
+    keep_writes(o);
     if (first_pass_) {
-        // The first step after a start also ran the start-up: the baseline
-        // comes before the loop's first exposure query.
         first_pass_ = false;
-        const int loop = o.first("HI_MPI_ISP_QueryExposureInfo");
+        if (plotting())
+            result_.pauses.push_back({started_us_, driver_.now_us()});
         const std::uint32_t baseline = o.sets_between(0, loop);
         o.set_mask = o.sets_between(loop, static_cast<int>(o.calls.size()));
         line(formatted("%-10s %-10s wrote %s", stamp().c_str(), "baseline", record_names(baseline).c_str()));
     }
-    const int refreshes = count_of(o.output, "-refresh-done-");
     if (refreshes > 0)
         refresh_line(o, refreshes);
     report_lines(o);
@@ -405,9 +486,9 @@ void SceneRun::loop()
     int &status = result_.status;
     Progress progress(scene_.end_us);
     for (const Event &ev : scene_.events) {
-        if (!driver_.running())
-            driver_.advance_to(ev.time_us);
-        while (driver_.running() && driver_.now_us() < ev.time_us && status == 0) {
+        // Each pass that ends by the event's time runs first; the event then
+        // runs at its own time, inside the pause the thread sits in.
+        while (driver_.running() && driver_.next_pass_us() <= ev.time_us && status == 0) {
             if (!pass())
                 status = kInternalFault;
             else if (g_interrupted)
@@ -416,6 +497,7 @@ void SceneRun::loop()
         }
         if (status != 0)
             break;
+        driver_.advance_to(ev.time_us);
         host_event(ev);
         if (ev.action == Action::kStart && !driver_.running()) {
             std::fprintf(stderr, "isptune-sim: the tuning thread did not reach its start-up pause\n");
@@ -436,13 +518,15 @@ bool SceneRun::play(std::string &error)
 {
     std::signal(SIGINT, on_interrupt);
     std::signal(SIGTERM, on_interrupt);
-    if (!split_.begin(error) || !marker_.acquire(stderr, error))
+    if (!split_.begin(error) || (options_.machine_tmp && !marker_.acquire(stderr, error)))
         return false;
     if (options_.quiet)
         split_.quiet();
     result_.scene = file_name(scene_.path);
     result_.library = short_path(lib_.path);
     platform_.reset();
+    Platform::keep_contents(options_.keep_writes);
+    Platform::set_cause("thread");
     vclock_reset();
     vclock_set_virtual(1);
     curves_.learn(lib_);
@@ -507,23 +591,27 @@ RunResult play_scene(Library &lib, const Scene &scene, const RunOptions &options
         run.result().status = kTrouble;
         return run.result();
     }
-    library_output = run.library_output();
+    if (options.keep_library_output)
+        library_output = run.library_output();
     return run.result();
 }
 
-int run_scene(Library &lib, const Scene &scene, const RunOptions &options, Outputs &outputs, const RunFiles &files)
+int run_scene(const std::string &library_path, const Scene &scene, const RunOptions &options, Outputs &outputs,
+              const RunFiles &files)
 {
     std::string library_output;
-    const RunResult r = play_scene(lib, scene, options, library_output);
-    if (r.status != 0)
-        return r.status;
+    int status = 0;
+    const std::optional<RunResult> played = play_in_child(library_path, scene, options, status, &library_output);
+    if (!played)
+        return status;
+    const RunResult &r = *played;
     outputs.put(files.library_log, library_output);
     if (outputs.wanted(files.json))
         outputs.put(files.json, state_json(r));
     if (outputs.wanted(files.svg))
         outputs.put(files.svg, timeline_svg({&r}, r.scene));
     if (outputs.wanted(files.html))
-        outputs.put(files.html, run_page(r));
+        outputs.put(files.html, run_page(r, options.index_link));
     return finish_outputs(outputs, 0);
 }
 

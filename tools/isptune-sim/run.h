@@ -18,6 +18,19 @@ struct RunOptions {
     std::vector<Probe> fields;
     bool verbose = false;
     bool quiet = false;  // no timeline on standard output
+    bool keep_writes = false;  // every SDK set with its cause and contents (compare)
+    // What a run keeps beyond the terminal, only for the outputs that need
+    // it, so that memory follows the outputs asked for, not the scene's
+    // length: the timeline's lines and the refresh log (--json, --html),
+    // and the records each refresh wrote (the --html page).
+    bool keep_log = false;
+    bool keep_records = false;
+    bool keep_library_output = false;  // --library-output
+    // The library in the machine's /tmp (the marker moved aside, one run at
+    // a time) rather than a private one; why, for the run's header.
+    bool machine_tmp = false;
+    std::string tmp_problem;
+    std::string index_link;  // the --html page links back to it ("" none)
 };
 
 // Plays the scene against a loaded library; result.status is the exit
@@ -29,7 +42,9 @@ struct RunFiles {
     Outputs::Handle json = Outputs::kNone, svg = Outputs::kNone, html = Outputs::kNone,
                     library_log = Outputs::kNone;
 };
-int run_scene(Library &lib, const Scene &scene, const RunOptions &options, Outputs &outputs, const RunFiles &files);
+// Plays in a child process of its own (child_run.h) and writes the outputs.
+int run_scene(const std::string &library_path, const Scene &scene, const RunOptions &options, Outputs &outputs,
+              const RunFiles &files);
 
 struct RefreshOptions {
     bool night = false;
@@ -43,7 +58,8 @@ int run_refresh(Library &lib, const RefreshOptions &options, Outputs &outputs);
 int run_curves(Library &lib, Outputs &outputs, Outputs::Handle svg, Outputs::Handle library_log);
 
 struct CompareOptions {
-    std::string baseline, candidate;  // library paths
+    std::string baseline, candidate;  // library paths: the reference build and the candidate
+    std::string reference_label, candidate_label;  // "" for the default
     RunOptions run;
     Outputs::Handle svg = Outputs::kNone, html = Outputs::kNone;
 };

@@ -26,6 +26,7 @@ struct RefreshEntry {
     Json values = Json::object();   // the timeline's columns that were written
     std::vector<std::string> failures;  // the substitute's failed calls and the library's failure lines of that pass
     Json written = Json::object();  // each record the refresh set, whole
+    Json decoded = Json::object();  // the noise-reduction fields by name, when it set that record
 };
 
 struct Series {
@@ -52,6 +53,30 @@ struct Mark {
     std::string what;  // the failed SDK operation, named on the strip ("" none)
 };
 
+// One successful SDK set, in the order of the run: when, what caused it
+// ("baseline", "colour-entry", "night-entry", "refresh", "requested-refresh",
+// "frame-rate", "set_wdr", "thread", ...), the record and its bytes as
+// written, in hex. Kept for compare only.
+struct Write {
+    long long time_us = 0;
+    std::string cause;
+    std::string record;
+    std::string contents;
+    std::string mode;  // the mode in force, and G and L of the exposure then
+    int gain = 0, level = 0;
+};
+
+// A host action drawn on the timeline with its words ("apply wdr", "mode night").
+struct HostAction {
+    long long time_us = 0;
+    std::string text;
+};
+
+// The thread's start-up pause: from a start to the baseline.
+struct Pause {
+    long long from_us = 0, to_us = 0;
+};
+
 struct RunResult {
     std::string scene;    // file name of the scene
     std::string library;  // file name of the library and its folder's name
@@ -66,6 +91,16 @@ struct RunResult {
     std::vector<Series> series;
     std::vector<ModeSpan> modes;
     std::vector<Mark> marks;
+    std::vector<Write> writes;
+    // The scene's reach: the integer total gains its refreshes ran at, per
+    // mode (0 colour, 1 night), ascending; the modes it entered.
+    std::vector<std::vector<int>> refresh_gains = {{}, {}};
+    std::vector<int> entered;
+    // For the plots only (kept when a plot is asked for): when each refresh
+    // ran, the host's actions, the start-up pauses.
+    std::vector<long long> refresh_times;
+    std::vector<HostAction> actions;
+    std::vector<Pause> pauses;
     Json final_records = Json::object();
 };
 
@@ -82,15 +117,23 @@ struct RunResult {
     }
 
 SIM_JSON_FIELDS(TimelineLine, text, trouble, refresh)
-SIM_JSON_FIELDS(RefreshEntry, time_us, mode, gain, level, values, failures, written)
+SIM_JSON_FIELDS(RefreshEntry, time_us, mode, gain, level, values, failures, written, decoded)
 SIM_JSON_FIELDS(Series, label, title, points)
 SIM_JSON_FIELDS(ModeSpan, from_us, mode)
 SIM_JSON_FIELDS(Mark, time_us, kind, text, count, what)
+SIM_JSON_FIELDS(Write, time_us, cause, record, contents, mode, gain, level)
+SIM_JSON_FIELDS(HostAction, time_us, text)
+SIM_JSON_FIELDS(Pause, from_us, to_us)
 SIM_JSON_FIELDS(RunResult, scene, library, status, end_us, passes, refreshes, rate_changes,
-                                   marker_present, timeline, refresh_log, series, modes, marks, final_records)
+                                   marker_present, timeline, refresh_log, series, modes, marks, writes, refresh_gains, entered,
+                refresh_times, actions, pauses, final_records)
 
 // The last part of a path ("dusk-to-night.scene").
 std::string file_name(const std::string &path);
+// Bytes as lower-case hex and back (for records carried as JSON).
+std::string to_hex(const std::string &bytes);
+std::string from_hex(const std::string &hex);
+
 // "folder/file" of a path: enough to tell two builds of one library apart.
 std::string short_path(const std::string &path);
 

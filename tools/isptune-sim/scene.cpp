@@ -160,6 +160,20 @@ struct LineParser {
     const std::vector<std::string> &args;
     std::uint32_t &again, &dgain, &ispdgain;  // gains so far in the scene
     std::string &error;
+    std::vector<std::string> keys_seen = {};
+
+    // A key may be given once per line: "again=1024 again=2048" is refused
+    // rather than one of the two silently winning.
+    bool first_time(const std::string &key)
+    {
+        for (const std::string &seen : keys_seen)
+            if (seen == key) {
+                error = key + "= given twice";
+                return false;
+            }
+        keys_seen.push_back(key);
+        return true;
+    }
 
     bool need_args(size_t lo, size_t hi, const char *usage)
     {
@@ -203,6 +217,8 @@ struct LineParser {
                 error = "unknown gain '" + arg + "' (total=, again=, dgain=, ispdgain=)";
                 return false;
             }
+            if (!first_time(key))
+                return false;
             long long v = 0;
             if (!parse_integer(text, v)) {
                 error = key + " wants an integer, got '" + text + "'";
@@ -238,7 +254,7 @@ struct LineParser {
                 error = "unknown byte name '" + name + "'";
                 return false;
             }
-            if (!parse_assignment(arg, name, v, 0, 255, error))
+            if (!parse_assignment(arg, name, v, 0, 255, error) || !first_time(name))
                 return false;
             ev.bytes.emplace_back(find_setting(name)->offset, static_cast<int>(v));
         }
@@ -267,7 +283,7 @@ struct LineParser {
         if (!need_args(1, 1, "mode colour|night"))
             return false;
         const std::string &m = args[0];
-        if (m == "colour" || m == "color" || m == "day")
+        if (m == "colour")
             ev.value = 0;
         else if (m == "night")
             ev.value = 1;
@@ -315,12 +331,14 @@ struct LineParser {
         for (size_t k = 1; k < args.size(); ++k) {
             std::string name;
             long long v = 0;
+            const size_t eq = args[k].find('=');
+            name = args[k].substr(0, eq);
+            if ((name == "code" || name == "skip" || name == "times") && !first_time(name))
+                return false;
             if (args[k] == "times=forever") {
                 ev.times = -1;
                 continue;
             }
-            const size_t eq = args[k].find('=');
-            name = args[k].substr(0, eq);
             if (name == "code") {
                 if (!parse_assignment(args[k], name, v, INT32_MIN, UINT32_MAX, error))
                     return false;
@@ -387,18 +405,30 @@ bool parse_assignment(const std::string &text, std::string &name, long long &val
 
 namespace {
 
+// A scene is a small text file: a device, a pipe or a huge file is refused
+// before it is read (a path naming /dev/zero must not be read until memory
+// runs out). Opened without blocking, so that a FIFO is refused too.
+constexpr off_t kSceneSizeLimit = 4 << 20;
+
 bool read_file(const std::string &path, std::string &text, std::string &error)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat st {};
     int err = fd < 0 ? errno : fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-    if (err == 0 && !read_to_end(fd, text))
+    if (err == 0 && !S_ISREG(st.st_mode))
+        error = path + ": not a regular file (a scene is a text file)";
+    else if (err == 0 && st.st_size > kSceneSizeLimit)
+        error = path + ": " + std::to_string(st.st_size) + " bytes, more than a scene may hold (" +
+                std::to_string(kSceneSizeLimit >> 20) + " MiB)";
+    else if (err == 0 && !read_to_end(fd, text))
         err = errno;
+    if (err == 0 && error.empty() && static_cast<off_t>(text.size()) > kSceneSizeLimit)
+        error = path + ": grew past " + std::to_string(kSceneSizeLimit >> 20) + " MiB while it was read";
     if (fd >= 0)
         close(fd);
     if (err != 0)
         error = path + ": cannot read scene file: " + std::strerror(err);
-    return err == 0;
+    return error.empty();
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
-// The timeline page: one panel per plotted field, night mode shaded, and a
-// strip above the panels that marks the trouble of the run (SDK calls the
-// substitute failed, failed refresh calls of the thread, fault plans the
-// scene set), with faint lines down through every panel.
+// The timeline page: one panel per plotted field, night mode and the
+// thread's start-up pauses shaded, a tick for each refresh, the host's
+// actions labelled above the panels with a line down through them, the
+// stretch of each fault the scene planned as a band, and a strip above the
+// panels that marks the trouble of the run (SDK calls the substitute
+// failed, failed refresh calls of the thread, fault plans the scene set),
+// with faint lines down through every panel. The gain is drawn on a log2
+// axis: gains 1 to 8, where levels 0 to 2 change, get room of their own.
 #include <algorithm>
 #include <cmath>
 
@@ -43,6 +47,69 @@ void night_shading(std::string &svg, const Box &box, const std::vector<ModeSpan>
     }
 }
 
+void band(std::string &svg, const Box &box, double from, double to, const char *fill, const char *cls)
+{
+    svg += "<rect class=\"" + std::string(cls) + "\" x=\"" + number(box.px(from)) + "\" y=\"" + number(box.y) +
+           "\" width=\"" + number(std::max(1.0, box.px(to) - box.px(from))) + "\" height=\"" + number(box.h) +
+           "\" fill=\"" + fill + "\"/>\n";
+}
+
+// A fault plan's stretch: from the plan to the last failed call of its
+// operation before the plan is cleared (none when nothing failed).
+struct FaultBand {
+    double from, to;
+};
+
+std::vector<FaultBand> fault_bands(const RunResult &run)
+{
+    std::vector<FaultBand> bands;
+    for (size_t i = 0; i < run.marks.size(); ++i) {
+        const Mark &plan = run.marks[i];
+        if (plan.kind != Mark::kFaultPlan || plan.text.rfind("fault ", 0) != 0 || plan.text == "fault clear")
+            continue;
+        const std::string op = plan.text.substr(6, plan.text.find(' ', 6) - 6);
+        double last = -1;
+        for (size_t j = i + 1; j < run.marks.size(); ++j) {
+            const Mark &m = run.marks[j];
+            if (m.kind == Mark::kFaultPlan && m.text == "fault clear")
+                break;
+            if (m.kind == Mark::kFailedCall && m.what == op)
+                last = static_cast<double>(m.time_us) / 1e6;
+        }
+        if (last >= 0)
+            bands.push_back({static_cast<double>(plan.time_us) / 1e6, last});
+    }
+    return bands;
+}
+
+// The host's actions in rows above the panels, each label where it has
+// room (two rows; a label with no room is left to its line).
+struct ActionLabel {
+    double x;
+    int row;
+    std::string text;
+};
+constexpr double kActionRow = 14;
+
+std::vector<ActionLabel> action_labels(const RunResult &run, const Box &scale)
+{
+    std::vector<ActionLabel> labels;
+    double free_from[2] = {-1e9, -1e9};
+    for (const HostAction &a : run.actions) {
+        const double x = scale.px(static_cast<double>(a.time_us) / 1e6);
+        std::string words = a.text.size() > 28 ? a.text.substr(0, 27) + "..." : a.text;
+        const double width = 6.2 * static_cast<double>(words.size()) + 8;
+        for (int row = 0; row < 2; ++row) {
+            if (x >= free_from[row]) {
+                labels.push_back({x, row, words});
+                free_from[row] = x + width;
+                break;
+            }
+        }
+    }
+    return labels;
+}
+
 void legend(std::string &svg, const std::vector<const RunResult *> &runs)
 {
     double x = kLeft;
@@ -50,12 +117,20 @@ void legend(std::string &svg, const std::vector<const RunResult *> &runs)
     svg += "<rect x=\"" + number(x) + "\" y=\"" + number(y - 9) + "\" width=\"14\" height=\"10\" fill=\"#dde6f5\" "
            "stroke=\"#999\"/>\n";
     svg += text(x + 18, y, "", "night mode");
+    svg += "<rect x=\"" + number(x + 560) + "\" y=\"" + number(y - 9) +
+           "\" width=\"14\" height=\"10\" fill=\"#ececec\" stroke=\"#999\"/>\n";
+    svg += text(x + 578, y, "", "start-up pause");
+    svg += "<rect x=\"" + number(x + 680) + "\" y=\"" + number(y - 9) +
+           "\" width=\"14\" height=\"10\" fill=\"#f6d5d5\" stroke=\"#999\"/>\n";
+    svg += text(x + 698, y, "", "a planned fault failing");
+    svg += line(x + 850, y - 8, x + 850, y + 1, "#555", 1);
+    svg += text(x + 856, y, "", "refresh");
     // The differences between builds only where two runs are drawn.
     mark_legend(svg, x + 100, y, runs.size() > 1);
     if (runs.size() > 1) {
         const double y2 = y + 15;
         svg += line(kLeft, y2 - 4, kLeft + 26, y2 - 4, "#444", 1.6);
-        svg += text(kLeft + 30, y2, "", "baseline " + runs[0]->library);
+        svg += text(kLeft + 30, y2, "", "reference " + runs[0]->library);
         svg += line(kLeft + 400, y2 - 4, kLeft + 426, y2 - 4, "#444", 1.6, " stroke-dasharray=\"5 3\"");
         svg += text(kLeft + 430, y2, "", "candidate " + runs[1]->library);
     }
@@ -72,8 +147,11 @@ std::string timeline_svg(const std::vector<const RunResult *> &runs, const std::
         end = std::max(end, static_cast<double>(r->end_us) / 1e6);
     const Box scale{kLeft, 0, kWidth - kLeft - kRight, 0, {0, end}, {}};
     const TroubleStrip trouble(runs, scale);
-    const double strip = trouble.height();
+    const std::vector<ActionLabel> labels = action_labels(first, scale);
+    const double actions_h = labels.empty() ? 0 : 2 * kActionRow + 18;
+    const double strip = trouble.height() + actions_h;
     const double height = kTop + strip + static_cast<double>(panels) * (kPanel + kGap) + 10;
+    const std::vector<FaultBand> faults = fault_bands(first);
     const std::vector<double> time_at = time_ticks(end, 12);
     std::vector<std::string> time_labels;
     for (const double t : time_at)
@@ -83,7 +161,7 @@ std::string timeline_svg(const std::vector<const RunResult *> &runs, const std::
     svg += text(kLeft, 24, "title", title);
     std::string subtitle = "virtual time (" + std::string(end >= 3600 ? "h:mm" : "m:ss") + "); ";
     for (size_t r = 0; r < runs.size(); ++r)
-        subtitle += (r ? "; " : "") + std::string(runs.size() > 1 ? (r ? "candidate: " : "baseline: ") : "") +
+        subtitle += (r ? "; " : "") + std::string(runs.size() > 1 ? (r ? "candidate: " : "reference: ") : "") +
                     trouble_counts(*runs[r]);
     svg += text(kLeft, 42, "", subtitle);
     legend(svg, runs);
@@ -98,10 +176,23 @@ std::string timeline_svg(const std::vector<const RunResult *> &runs, const std::
         for (const RunResult *r : runs)
             for (const auto &p : r->series[k].points)
                 values.push_back(p.second);
-        const Ticks ticks = round_ticks(values, 5);
+        box.log2y = first.series[k].label == "gain";
+        const Ticks ticks = box.log2y ? power_of_two_ticks(values) : round_ticks(values, 5);
         box.yr = ticks.range;
         box.frame(svg);
         night_shading(svg, box, first.modes, end);
+        for (const Pause &p : first.pauses)
+            band(svg, box, static_cast<double>(p.from_us) / 1e6, static_cast<double>(p.to_us) / 1e6, "#ececec",
+                 "startup");
+        for (const FaultBand &f : faults)
+            band(svg, box, f.from, f.to, "#f6d5d5", "fault");
+        for (const HostAction &a : first.actions)
+            svg += line(box.px(static_cast<double>(a.time_us) / 1e6), box.y,
+                        box.px(static_cast<double>(a.time_us) / 1e6), box.y + box.h, "#9a9a9a", 0.8,
+                        " stroke-dasharray=\"2 2\"");
+        for (const long long t : first.refresh_times)
+            svg += line(box.px(static_cast<double>(t) / 1e6), box.y + box.h - 5, box.px(static_cast<double>(t) / 1e6),
+                        box.y + box.h, "#555", 1);
         box.y_axis(svg, ticks.at);
         box.x_axis(svg, time_at, time_labels);
         const char *ink = kPalette[k % std::size(kPalette)];
@@ -115,6 +206,9 @@ std::string timeline_svg(const std::vector<const RunResult *> &runs, const std::
             svg += text(box.x + box.w / 2, box.y + box.h / 2, "", "no refresh wrote this field", "middle");
         svg += text(box.x, box.y - 6, "head", first.series[k].title);
     }
+    const double actions_y = kTop + trouble.height() + 2;
+    for (const ActionLabel &l : labels)
+        svg += text(l.x + 2, actions_y + kActionRow * (l.row + 1) - 3, "action", l.text);
     // Last, so that the lines through the panels lie over them.
     trouble.draw(svg, strip_y, bottom);
     return svg + svg_close();

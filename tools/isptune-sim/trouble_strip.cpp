@@ -116,7 +116,7 @@ double TroubleStrip::height() const { return 16 + kRowHeight * rows_; }
 
 void TroubleStrip::draw(std::string &svg, double top, double bottom) const
 {
-    const char *const bands[] = {"baseline", "candidate"};
+    const char *const bands[] = {"reference", "candidate"};
     for (size_t r = 0; r < first_rows_.size(); ++r) {
         const double band_top = top + kRowHeight * first_rows_[r];
         svg += text(scale_.x - 6, band_top + 14, "tick", first_rows_.size() > 1 ? bands[r % 2] : "trouble", "end");

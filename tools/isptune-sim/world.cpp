@@ -88,9 +88,9 @@ int Observed::first(const char *call) const
 std::uint32_t Observed::sets_between(int from, int to) const
 {
     std::uint32_t mask = 0;
-    for (const auto &[rec, index] : sets)
-        if (index >= from && index < to)
-            mask |= 1u << rec;
+    for (const SetCall &set : sets)
+        if (set.index >= from && set.index < to)
+            mask |= 1u << set.rec;
     return mask;
 }
 
@@ -109,11 +109,33 @@ std::vector<std::string> Observed::output_lines() const
     return lines;
 }
 
-std::string FailedCalls::text() const
+namespace {
+
+// The error codes the SDK header names.
+struct CodeName {
+    HI_S32 code;
+    const char *name;
+};
+constexpr CodeName kCodeNames[] = {
+    {HI_ERR_ISP_ILLEGAL_PARAM, "HI_ERR_ISP_ILLEGAL_PARAM"},
+    {HI_ERR_VPSS_ILLEGAL_PARAM, "HI_ERR_VPSS_ILLEGAL_PARAM"},
+};
+
+}  // namespace
+
+std::string code_text(HI_S32 code)
 {
     char hex[16];
     std::snprintf(hex, sizeof hex, "%#x", static_cast<unsigned>(code));
-    return op + " returned " + hex + (count > 1 ? " (" + std::to_string(count) + " calls)" : "");
+    for (const CodeName &c : kCodeNames)
+        if (c.code == code)
+            return std::string(hex) + " " + c.name;
+    return hex;
+}
+
+std::string FailedCalls::text() const
+{
+    return op + " returned " + code_text(code) + (count > 1 ? " (" + std::to_string(count) + " calls)" : "");
 }
 
 std::vector<FailedCalls> Observed::failed_calls() const
@@ -151,14 +173,23 @@ std::string Observed::log_text() const
 namespace {
 
 std::mutex g_sets_lock;
-std::vector<std::pair<SIM_SDK_RECORD_E, int>> g_sets;
+std::vector<SetCall> g_sets;
+std::string g_cause = "host";
+bool g_keep_contents = false;
 
-// Runs on whichever thread set the record, right after its call was logged.
+// Runs on whichever thread set the record, right after its call was logged
+// and before anything else can set it: the record read back is the one
+// written.
 void on_set(SIM_SDK_RECORD_E rec, void *)
 {
     const int index = sim_sdk_calls() - 1;
     std::lock_guard<std::mutex> guard(g_sets_lock);
-    g_sets.emplace_back(rec, index);
+    std::string contents;
+    if (g_keep_contents) {
+        contents.resize(sim_sdk_record_size(rec));
+        sim_sdk_peek(rec, contents.data(), contents.size());
+    }
+    g_sets.push_back({rec, index, g_cause, std::move(contents)});
 }
 
 }  // namespace
@@ -183,8 +214,8 @@ Observed Platform::take(OutputSplit &split)
         std::lock_guard<std::mutex> guard(g_sets_lock);
         o.sets.swap(g_sets);
     }
-    for (const auto &set : o.sets)
-        o.set_mask |= 1u << set.first;
+    for (const SetCall &set : o.sets)
+        o.set_mask |= 1u << set.rec;
     const int n = sim_sdk_calls();
     for (int i = 0; i < n; ++i) {
         o.calls.emplace_back(sim_sdk_call(i));
@@ -204,6 +235,18 @@ Observed Platform::take(OutputSplit &split)
     }
     sim_sys_log_clear();
     return o;
+}
+
+void Platform::set_cause(const std::string &cause)
+{
+    std::lock_guard<std::mutex> guard(g_sets_lock);
+    g_cause = cause;
+}
+
+void Platform::keep_contents(bool keep)
+{
+    std::lock_guard<std::mutex> guard(g_sets_lock);
+    g_keep_contents = keep;
 }
 
 void Platform::set_gains(std::uint32_t again, std::uint32_t dgain, std::uint32_t ispdgain)
@@ -342,11 +385,17 @@ void ThreadDriver::stop()
     running_ = false;
 }
 
-long long ThreadDriver::now_us() const { return offset_us_ + vclock_now_us(); }
+long long ThreadDriver::now_us() const { return std::max(offset_us_ + vclock_now_us(), host_us_); }
+
+long long ThreadDriver::next_pass_us() const { return offset_us_ + vclock_now_us() + vclock_parked_us(); }
 
 void ThreadDriver::advance_to(long long us)
 {
-    if (us > now_us())
+    if (us <= now_us())
+        return;
+    if (running_)
+        host_us_ = std::min(us, next_pass_us());
+    else
         offset_us_ += us - now_us();
 }
 

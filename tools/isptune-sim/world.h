@@ -37,20 +37,34 @@ private:
     long long read_pos_ = 0;
 };
 
+// "0xa01c8003 HI_ERR_ISP_ILLEGAL_PARAM": the code, with its name where the
+// SDK header has one.
+std::string code_text(HI_S32 code);
+
 // Calls of one operation that the substitute SDK failed with one code.
 struct FailedCalls {
     std::string op;
     HI_S32 code = 0;
     int count = 0;
 
-    // "HI_MPI_ISP_SetGammaAttr returned 0xa01c8003", with the count when more than one.
+    // "HI_MPI_ISP_SetGammaAttr returned 0xa01c8003 HI_ERR_ISP_ILLEGAL_PARAM", with
+    // the count when more than one.
     std::string text() const;
+};
+
+// One successful set: the record, the index of its call, what the host or
+// the thread was doing, and the record as written (kept only when asked).
+struct SetCall {
+    SIM_SDK_RECORD_E rec;
+    int index;
+    std::string cause;
+    std::string contents;
 };
 
 // Everything the platform saw since the last take().
 struct Observed {
     std::uint32_t set_mask = 0;  // bit per SIM_SDK_RECORD_E set successfully
-    std::vector<std::pair<SIM_SDK_RECORD_E, int>> sets;  // record, index of its call
+    std::vector<SetCall> sets;
     std::vector<std::string> calls;
     std::vector<HI_S32> results;  // what each call returned
     std::string output;          // the library's standard output
@@ -76,6 +90,10 @@ public:
     // Power-on state of the substitutes, log echo off, the set hook on.
     void reset();
     Observed take(OutputSplit &split);
+    // What the sets from now on are caused by ("refresh", "night-entry").
+    static void set_cause(const std::string &cause);
+    // Whether each set keeps the record as written (for compare).
+    static void keep_contents(bool keep);
     void set_gains(std::uint32_t again, std::uint32_t dgain, std::uint32_t ispdgain);
 };
 
@@ -108,12 +126,18 @@ public:
     bool running() const { return running_; }
     // Virtual time since the tool began, stopped periods skipped.
     long long now_us() const;
-    void advance_to(long long us);  // while stopped: jump ahead
+    // When the pause the thread is parked in ends: the time of its next pass.
+    long long next_pass_us() const;
+    // Jumps ahead while stopped; while running, moves the host's time into
+    // the pause the thread sits in (up to its end), so that a host call can
+    // come between two passes, or during the start-up pause.
+    void advance_to(long long us);
 
 private:
     Library &lib_;
     bool running_ = false;
     long long offset_us_ = 0;
+    long long host_us_ = 0;  // the host's time inside the current pause
 };
 
 }  // namespace sim

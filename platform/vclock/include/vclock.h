@@ -31,6 +31,9 @@ int vclock_wait_parked(int timeout_ms);
 int vclock_step(int n, int timeout_ms);
 
 long long vclock_now_us(void);          /* virtual time since vclock_reset */
+/* Length of the pause the stepped thread is parked in (or last took): the
+ * clock reaches its end when it is released. */
+long long vclock_parked_us(void);
 long long vclock_pauses(void);          /* pauses taken by the stepped thread */
 void vclock_reset(void);                /* clock and counters to 0, stepping off */
 

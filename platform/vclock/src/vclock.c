@@ -32,6 +32,7 @@ static pthread_mutex_t g_counter_lock = PTHREAD_MUTEX_INITIALIZER;
 #endif
 static long long g_now_us;
 static long long g_pauses;
+static long long g_parked_us;
 
 static int load(const int *p) { return __atomic_load_n(p, __ATOMIC_SEQ_CST); }
 static void store(int *p, int v) { __atomic_store_n(p, v, __ATOMIC_SEQ_CST); }
@@ -104,6 +105,7 @@ static void pause_for(long long us, int whole_seconds)
         t_stepped = 1;
     if (!t_stepped)
         return;
+    store64(&g_parked_us, us);
     {
         const int number = __atomic_add_fetch(&g_entered, 1, __ATOMIC_SEQ_CST);
         int round = 0;
@@ -158,6 +160,8 @@ long long vclock_now_us(void) { return load64(&g_now_us); }
 
 long long vclock_pauses(void) { return load64(&g_pauses); }
 
+long long vclock_parked_us(void) { return load64(&g_parked_us); }
+
 void vclock_reset(void)
 {
     store(&g_stepping, 0);
@@ -165,4 +169,5 @@ void vclock_reset(void)
     store(&g_released, 0);
     store64(&g_now_us, 0);
     store64(&g_pauses, 0);
+    store64(&g_parked_us, 0);
 }

@@ -1,0 +1,31 @@
+# sim_changed_library(TARGET SOURCE FIND REPLACE): a build of the library for
+# compare with one piece of tuning data changed: the library's own objects
+# with isp/SOURCE replaced by a copy in which the literal text FIND (found
+# exactly once) is replaced by REPLACE. Same name and soname as the real
+# one, in a folder of its own (TARGET/ in the calling folder's build tree);
+# built only when asked for.
+function(sim_changed_library target source find replace)
+  set(_script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/change_table_entry.cmake)
+  get_filename_component(_name ${source} NAME)
+  get_filename_component(_source_dir ${PROJECT_SOURCE_DIR}/isp/${source} DIRECTORY)
+  string(REPLACE "." "\\." _name_regex ${_name})
+  set(_dir ${CMAKE_CURRENT_BINARY_DIR}/${target})
+  add_custom_command(
+    OUTPUT ${_dir}/${_name}
+    COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/isp/${source} -DOUT=${_dir}/${_name}
+            -DFIND=${find} -DREPLACE=${replace} -P ${_script}
+    DEPENDS ${PROJECT_SOURCE_DIR}/isp/${source} ${_script}
+    VERBATIM)
+  add_library(${target} SHARED EXCLUDE_FROM_ALL
+    $<FILTER:$<TARGET_OBJECTS:isptune_objects>,EXCLUDE,/${_name_regex}\\.o$> ${_dir}/${_name})
+  target_include_directories(${target} PRIVATE ${_source_dir} $<TARGET_PROPERTY:isptune_objects,INCLUDE_DIRECTORIES>)
+  target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:isptune_objects,COMPILE_OPTIONS>)
+  target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:isptune_objects,COMPILE_DEFINITIONS>)
+  target_link_libraries(${target} PRIVATE isptune_warnings isptune_platform m pthread)
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME isptune
+    LIBRARY_OUTPUT_DIRECTORY ${_dir}
+    LINKER_LANGUAGE C
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR})
+endfunction()
