@@ -304,10 +304,14 @@ readme_build() {
     local library=$work/prefix/lib/libisptune.so quoted size
     check_needed arm-linux-gnueabi-readelf "$library"
     arm-linux-gnueabi-readelf -S "$library" | grep -q '\.symtab' && fail "the README's install leaves $library unstripped"
-    quoted=$(sed -n 's/^The stripped armel library is \([0-9 ]*\) bytes.*/\1/p' "$top/README.md" | tr -d ' ')
+    # The figure of the README's Install section ("... the camera library is
+    # N bytes stripped"), which may break its line anywhere.
+    quoted=$(tr '\n' ' ' <"$top/README.md" | grep -oE 'the camera library is[ ]+[0-9][0-9 ]*[ ]+bytes[ ]+stripped' |
+        head -n 1 | tr -cd '0-9')
     size=$(stat -L -c %s "$library")
     [ -n "$quoted" ] || fail "the README quotes no stripped library size"
-    [ "$size" -eq "$quoted" ] || fail "the README's stripped install is $size bytes, the README says $quoted"
+    [ "$size" -eq "$quoted" ] ||
+        fail "the README's stripped install is $size bytes, its Install section says $quoted: write $size there"
     echo "camera-test: the README's camera build, pasted top-down, gives a stripped library of $size bytes that needs only the named libraries"
 }
 
