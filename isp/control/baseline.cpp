@@ -30,10 +30,10 @@ struct AutoExposure {
     HI_U32 ispdgain_max;
     HI_U32 gain_threshold;
     HI_U8 tolerance;
-    ISP_AE_MODE_E ae_mode;
+    HI_U32 ae_mode;
     HI_BOOL antiflicker;
     HI_U8 antiflicker_hz;
-    ISP_ANTIFLICKER_MODE_E antiflicker_mode;
+    HI_U32 antiflicker_mode;
     HI_BOOL subflicker;
     HI_U8 subflicker_luma_diff;
     HI_U16 black_delay_frames;
@@ -104,10 +104,10 @@ void automatic_exposure(ISP_EXPOSURE_ATTR_S &e)
     e.stAuto.stISPDGainRange.u32Max = v.ispdgain_max;
     e.stAuto.u32GainThreshold = v.gain_threshold;
     e.stAuto.u8Tolerance = v.tolerance;
-    e.stAuto.enAEMode = v.ae_mode;
+    sdk::assign(e.stAuto.enAEMode, v.ae_mode);
     e.stAuto.stAntiflicker.bEnable = v.antiflicker;
     e.stAuto.stAntiflicker.u8Frequency = v.antiflicker_hz;
-    e.stAuto.stAntiflicker.enMode = v.antiflicker_mode;
+    sdk::assign(e.stAuto.stAntiflicker.enMode, v.antiflicker_mode);
     e.stAuto.stSubflicker.bEnable = v.subflicker;
     e.stAuto.stSubflicker.u8LumaDiff = v.subflicker_luma_diff;
     e.stAuto.stAEDelayAttr.u16BlackDelayFrame = v.black_delay_frames;

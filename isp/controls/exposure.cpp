@@ -99,7 +99,7 @@ void apply_manual_gains(ISP_EXPOSURE_ATTR_S &e, std::int32_t setting)
 // Backlight compensation is the AE strategy that favours dark regions, with
 // a histogram weighting that grows with the level.
 struct AeStrategy {
-    ISP_AE_STRATEGY_E mode;
+    std::uint32_t mode;
     HI_U16 hist_ratio_slope;
     HI_U8 max_hist_offset;
 };
@@ -113,7 +113,7 @@ constexpr std::array<AeStrategy, 3> kBlcLevels{{
 
 void apply_strategy(ISP_AE_ATTR_S &ae, const AeStrategy &s)
 {
-    ae.enAEStrategyMode = s.mode;
+    sdk::assign(ae.enAEStrategyMode, s.mode);
     ae.u16HistRatioSlope = s.hist_ratio_slope;
     ae.u8MaxHistOffset = s.max_hist_offset;
 }
@@ -142,12 +142,12 @@ constexpr std::array<FlickerSetting, 3> kFlickerSettings{{
     {HI_FALSE, 0},
 }};
 
-constexpr ISP_ANTIFLICKER_MODE_E kAntiflickerMode = 1;
+constexpr std::uint32_t kAntiflickerMode = 1;
 
 void apply_flicker(ISP_ANTIFLICKER_S &af, std::uint8_t setting)
 {
     af.bEnable = HI_TRUE;
-    af.enMode = kAntiflickerMode;
+    sdk::assign(af.enMode, kAntiflickerMode);
     if (setting >= kFlickerSettings.size())
         return;
     const FlickerSetting &s = kFlickerSettings[setting];
@@ -163,7 +163,7 @@ void apply_flicker(ISP_ANTIFLICKER_S &af, std::uint8_t setting)
 // held fully open (the shutter alone controls the light).
 struct IrisRecipe {
     HI_U32 min_exposure_us;
-    ISP_IRIS_STATUS_E status;
+    std::uint32_t status;
     bool regulate;
 };
 
@@ -181,7 +181,7 @@ constexpr ISP_DCIRIS_ATTR_S kDcIrisRegulator{
 };
 
 constexpr ISP_OP_TYPE_E kIrisAutomatic = OP_TYPE_AUTO;
-constexpr ISP_IRIS_TYPE_E kDcIris = 0;
+constexpr std::uint32_t kDcIris = 0;
 
 // --------------------------------------------------------------------- WDR
 
@@ -284,8 +284,8 @@ ISPTUNE_API int QX_ISP_SetIRAttr(const uint8_t *pu8Iris)
     const bool iris_ok = op.modify<sdk::Iris>(kGetIrisFail, kSetIrisFail, [&](ISP_IRIS_ATTR_S &iris) {
         iris.bEnable = HI_TRUE;
         iris.enOpType = kIrisAutomatic;
-        iris.enIrisType = kDcIris;
-        iris.enIrisStatus = recipe.status;
+        sdk::assign(iris.enIrisType, kDcIris);
+        sdk::assign(iris.enIrisStatus, recipe.status);
     });
     if (!iris_ok)
         return -1;

@@ -125,7 +125,7 @@ ISPTUNE_API int QX_ISP_SetDefogAttr(const ISP_DEFOG_CFG_T *pstDefog)
             defog.enOpType = OP_TYPE_AUTO;
         } else {
             defog.stManual.u8Strength = setting.u8Strength;
-            defog.bEnable = setting.u8Mode;
+            isp::sdk::assign(defog.bEnable, setting.u8Mode);
             defog.enOpType = OP_TYPE_MANUAL;
         }
     });

@@ -198,7 +198,7 @@ ISPTUNE_API int QX_ISP_SetWBAttr(const ISP_WB_CFG_T *pstWB)
         else if (setting.s32Mode == 1)
             apply_manual_gains(wb.stManual, setting);
         // Any other mode is handed to the SDK as it is.
-        wb.enOpType = static_cast<ISP_OP_TYPE_E>(setting.s32Mode);
+        isp::sdk::assign(wb.enOpType, setting.s32Mode);
     });
     return ok ? 0 : -1;
 }

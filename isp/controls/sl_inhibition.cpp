@@ -86,7 +86,7 @@ void inhibit_drc(ISP_DRC_ATTR_S &drc, std::uint8_t strength_setting)
 void apply_strategy(ISP_AE_ATTR_S &ae, const ISP_SLINHIBITION_CFG_T &cfg)
 {
     const bool on = cfg.u8Enable != 0;
-    ae.enAEStrategyMode = 0;
+    sdk::assign(ae.enAEStrategyMode, 0);
     ae.u16HistRatioSlope = on ? cfg.u8Level : 0;
     ae.u8MaxHistOffset = on ? cfg.u8Level : 0;
     ae.u8Compensation = on ? kInhibitedCompensation : kNormalCompensation;

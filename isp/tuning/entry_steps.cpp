@@ -9,7 +9,7 @@ namespace {
 constexpr std::uint32_t kSysGainRangeMax = 262144;  // gain 256
 constexpr std::uint32_t kGainThreshold = 16384;     // gain 16
 
-constexpr ISP_GAMMA_CURVE_E kUserDefinedGamma = 2;
+constexpr std::uint32_t kUserDefinedGamma = 2;
 
 constexpr sdk::Report kVpssGroupGetFailed = sdk::says("HI_MPI_VPSS_GetGrpAttr failed");
 constexpr sdk::Report kVpssGroupSetFailed = sdk::silent();
@@ -74,7 +74,7 @@ bool apply_gamma_curve(const sdk::Op &op, GammaCurve curve, const StepReports &r
 {
     return op.modify<sdk::Gamma>(reports.on_get, reports.on_set, [&](ISP_GAMMA_ATTR_S &g) {
         g.bEnable = HI_TRUE;
-        g.enCurveType = kUserDefinedGamma;
+        sdk::assign(g.enCurveType, kUserDefinedGamma);
         for (int i = 0; i < GAMMA_NODE_NUM; ++i)
             g.au16Table[i] = static_cast<HI_U16>(curve[i]);
     });
@@ -102,7 +102,7 @@ bool apply_neutral_sharpening(const sdk::Op &op, const sys::SystemInfo &info, co
     if (!op.get<sdk::VpssSharpen>(sharpen, reports.on_get_vpss_sharpen) ||
         !op.get<sdk::VpssGroup>(group, kVpssGroupGetFailed))
         return false;
-    sharpen.enOpType = OP_TYPE_AUTO;
+    sdk::assign(sharpen.enOpType, OP_TYPE_AUTO);
     group.bSharpenEn = HI_TRUE;
     copy_vpss_sharpen(sharpen, tables.vpss);
     return op.set<sdk::VpssGroup>(group, kVpssGroupSetFailed) &&

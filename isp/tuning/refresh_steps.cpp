@@ -43,16 +43,16 @@ constexpr bool writes_field(NrxRole role, std::uint8_t dnr_mode)
 
 constexpr std::uint32_t kManual = OP_TYPE_MANUAL;
 constexpr std::uint8_t kManualDefogMode = 1;
-constexpr ISP_GAMMA_CURVE_E kUserGammaCurve = 2;
+constexpr std::uint32_t kUserGammaCurve = 2;
 
 // Exposure strategy per BLC level; levels beyond the table keep the record
 // as read.
 struct Backlight {
-    ISP_AE_STRATEGY_E strategy;
+    std::uint32_t strategy;
     std::uint16_t hist_ratio_slope;
     std::uint8_t max_hist_offset;
 };
-constexpr ISP_AE_STRATEGY_E kFavourDark = 1;
+constexpr std::uint32_t kFavourDark = 1;
 constexpr std::array<Backlight, 3> kBacklightLevels = {{
     {kFavourDark, 32, 64},
     {kFavourDark, 144, 128},
@@ -134,7 +134,7 @@ bool compress_range(const sdk::Op &op, const Pass &pass, std::uint8_t strength)
         return true;
     return op.modify<sdk::Drc>(kDrcReports.get, kDrcReports.set, [&](ISP_DRC_ATTR_S &r) {
         r.bEnable = HI_TRUE;
-        r.enOpType = kManual;
+        sdk::assign(r.enOpType, kManual);
         r.stManual.u8Strength = strength;
     });
 }
@@ -145,7 +145,7 @@ bool defog(const sdk::Op &op, const Pass &pass, std::uint8_t strength)
         if (pass.settings[sys::Setting::kDefogMode] == kManualDefogMode)
             return;
         r.bEnable = HI_TRUE;
-        r.enOpType = kManual;
+        sdk::assign(r.enOpType, kManual);
         r.stManual.u8Strength = strength;
     });
 }
@@ -156,7 +156,7 @@ bool apply_gamma(const sdk::Op &op, int &memory, int curve_id, GammaCurve curve)
         return true;
     if (op.modify<sdk::Gamma>(kGammaReports.get, kGammaReports.set, [&](ISP_GAMMA_ATTR_S &r) {
             r.bEnable = HI_TRUE;
-            r.enCurveType = kUserGammaCurve;
+            sdk::assign(r.enCurveType, kUserGammaCurve);
             for (std::size_t i = 0; i < curve.size(); ++i)
                 r.au16Table[i] = static_cast<HI_U16>(curve[i]);
             store(memory, curve_id);
@@ -208,7 +208,7 @@ bool compensate_backlight(const sdk::Op &op, const Pass &pass)
         const std::uint8_t level = pass.settings[sys::Setting::kBlcLevel];
         if (level >= kBacklightLevels.size())
             return;
-        r.stAuto.enAEStrategyMode = kBacklightLevels[level].strategy;
+        sdk::assign(r.stAuto.enAEStrategyMode, kBacklightLevels[level].strategy);
         r.stAuto.u16HistRatioSlope = kBacklightLevels[level].hist_ratio_slope;
         r.stAuto.u8MaxHistOffset = kBacklightLevels[level].max_hist_offset;
     });

@@ -3,6 +3,7 @@
 // engineer reads back; and its failure walk.
 #include <algorithm>
 
+#include "control/platform/sdk_types.h"
 #include "entry_world.h"
 #include "isptune_tables.h"
 #include "tuning/colour/colour_tables_private.h"
@@ -37,17 +38,17 @@ TEST_F(ColourEntry, WritesItsTablesAndKeepsEverythingElseAsRead)
             std::fill(std::begin(row), std::end(row), 1);
     }));
     EXPECT_TRUE(record_is<ISP_GAMMA_ATTR_S>(before, [](ISP_GAMMA_ATTR_S &g) {
-        g.bEnable = 1;
-        g.enCurveType = 2;
+        isp::sdk::assign(g.bEnable, 1);
+        isp::sdk::assign(g.enCurveType, 2);
         std::copy(isp::colour::kLowGainGamma.begin(), isp::colour::kLowGainGamma.end(), g.au16Table);
     }));
     EXPECT_TRUE(record_is<ISP_SATURATION_ATTR_S>(before, [](ISP_SATURATION_ATTR_S &s) {
-        s.enOpType = 0;
+        isp::sdk::assign(s.enOpType, 0);
         levels(s.stAuto.au8Sat, gColorSatAttr);
     }));
     EXPECT_TRUE(record_is<ISP_SHARPEN_ATTR_S>(before, [](ISP_SHARPEN_ATTR_S &s) {
-        s.bEnable = 1;
-        s.enOpType = 0;
+        isp::sdk::assign(s.bEnable, 1);
+        isp::sdk::assign(s.enOpType, 0);
         levels(s.stAuto.au16SharpenUd, gColorSharpenUd);
         levels(s.stAuto.au8SharpenD, gColorSharpenD);
         levels(s.stAuto.au8TextureThr, gColorTextureThr);
@@ -59,7 +60,7 @@ TEST_F(ColourEntry, WritesItsTablesAndKeepsEverythingElseAsRead)
         levels(s.stAuto.au8DetailCtrl, gColorDetailCtrl);
     }));
     EXPECT_TRUE(record_is<VPSS_GRP_SHARPEN_PARAM_S>(before, [](VPSS_GRP_SHARPEN_PARAM_S &v) {
-        v.enOpType = 0;
+        isp::sdk::assign(v.enOpType, 0);
         std::copy(isp::colour::kVpssSharpenCurve.begin(), isp::colour::kVpssSharpenCurve.end(), v.au8LumaWgt);
         levels(v.stAuto.au8SharpenUd, gColorVPSSSharpenUd);
         levels(v.stAuto.au8SharpenD, gColorVPSSSharpenD);
@@ -71,9 +72,9 @@ TEST_F(ColourEntry, WritesItsTablesAndKeepsEverythingElseAsRead)
         levels(v.stAuto.au8ShootSupStr, gColorVPSSShootSupStr);
         levels(v.stAuto.au8DetailCtrl, gColorVPSSDetailCtrl);
     }));
-    EXPECT_TRUE(record_is<VPSS_GRP_ATTR_S>(before, [](VPSS_GRP_ATTR_S &a) { a.bSharpenEn = 1; }));
+    EXPECT_TRUE(record_is<VPSS_GRP_ATTR_S>(before, [](VPSS_GRP_ATTR_S &a) { isp::sdk::assign(a.bSharpenEn, 1); }));
     EXPECT_TRUE(record_is<ISP_COLORMATRIX_ATTR_S>(before, [](ISP_COLORMATRIX_ATTR_S &c) {
-        c.enOpType = 0;
+        isp::sdk::assign(c.enOpType, 0);
         c.stAuto.u16HighColorTemp = 4950;
         std::copy_n(gColorHighCCM, 9, c.stAuto.au16HighCCM);
         c.stAuto.u16MidColorTemp = 3650;
@@ -82,8 +83,8 @@ TEST_F(ColourEntry, WritesItsTablesAndKeepsEverythingElseAsRead)
         std::copy_n(gColorLowCCM, 9, c.stAuto.au16LowCCM);
     }));
     EXPECT_TRUE(record_is<ISP_ANTI_FALSECOLOR_S>(before, [](ISP_ANTI_FALSECOLOR_S &a) {
-        a.bEnable = 1;
-        a.enOpType = 0;
+        isp::sdk::assign(a.bEnable, 1);
+        isp::sdk::assign(a.enOpType, 0);
         levels(a.stAuto.au8AnFCStrength, gColorAnFCStrength);
         levels(a.stAuto.au8AnFCThreshold, gColorAnFCThreshold);
         levels(a.stAuto.au16AnFCOffset, gColorAnFCOffset);
@@ -95,13 +96,13 @@ TEST_F(ColourEntry, WritesItsTablesAndKeepsEverythingElseAsRead)
         levels(d.stAuto.au16NoiseCtrlTtr, gColorNoiseCtrlTtr);
     }));
     EXPECT_TRUE(record_is<ISP_DP_DYNAMIC_ATTR_S>(before, [](ISP_DP_DYNAMIC_ATTR_S &dp) {
-        dp.bEnable = 1;
-        dp.enOpType = 0;
+        isp::sdk::assign(dp.bEnable, 1);
+        isp::sdk::assign(dp.enOpType, 0);
         levels(dp.stAuto.au16Strength, gColorStrength);
         levels(dp.stAuto.au16BlendRatio, gColorBlendRatio);
     }));
     EXPECT_TRUE(record_is<ISP_SHADING_ATTR_S>(before, [](ISP_SHADING_ATTR_S &m) {
-        m.bEnable = 1;  // the mesh strength stays the refresh's
+        isp::sdk::assign(m.bEnable, 1);  // the mesh strength stays the refresh's
         for (int g = 0; g < 4; ++g)
             std::copy(isp::colour::kMeshGainGrids[g].begin(), isp::colour::kMeshGainGrids[g].end(),
                       m.au16GainGrid[g]);
@@ -109,12 +110,12 @@ TEST_F(ColourEntry, WritesItsTablesAndKeepsEverythingElseAsRead)
     EXPECT_TRUE(record_is<ISP_LOCAL_CAC_ATTR_S>(before, [](ISP_LOCAL_CAC_ATTR_S &c) {
         c.u16DetectRange = 300;
         c.u16DetectThreshold = 0;
-        c.bCorrectEnable = 1;
+        isp::sdk::assign(c.bCorrectEnable, 1);
         c.u8CbStrength = 0;
         c.u8CrStrength = 8;
     }));
     // Dynamic contrast on again after a night, with its gains as read.
-    EXPECT_TRUE(record_is<VI_DCI_PARAM_S>(before, [](VI_DCI_PARAM_S &d) { d.bEnable = 1; }));
+    EXPECT_TRUE(record_is<VI_DCI_PARAM_S>(before, [](VI_DCI_PARAM_S &d) { isp::sdk::assign(d.bEnable, 1); }));
     for (SIM_SDK_RECORD_E untouched : {SIM_REC_WB_ATTR, SIM_REC_AWB_ATTR_EX, SIM_REC_BLACK_LEVEL, SIM_REC_DRC_ATTR,
                                        SIM_REC_DEFOG_ATTR, SIM_REC_VPSS_NRX_PARAM})
         EXPECT_TRUE(entrytest::record_unchanged(before, untouched));

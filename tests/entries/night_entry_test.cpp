@@ -3,6 +3,7 @@
 // picture's set-up; and its failure walk.
 #include <algorithm>
 
+#include "control/platform/sdk_types.h"
 #include "entry_world.h"
 #include "isptune_tables.h"
 #include "tuning/night/night_tables_private.h"
@@ -37,22 +38,22 @@ TEST_F(NightEntry, WritesItsTablesAndKeepsEverythingElseAsRead)
             e.stAuto.au8Weight[i / 17][i % 17] = static_cast<HI_U8>(gNightAEWeightTable[i]);
     }));
     EXPECT_TRUE(record_is<ISP_GAMMA_ATTR_S>(before, [](ISP_GAMMA_ATTR_S &g) {
-        g.bEnable = 1;
-        g.enCurveType = 2;
+        isp::sdk::assign(g.bEnable, 1);
+        isp::sdk::assign(g.enCurveType, 2);
         std::copy(std::begin(g_gamma_table_night), std::end(g_gamma_table_night), g.au16Table);
     }));
     EXPECT_TRUE(record_is<ISP_SATURATION_ATTR_S>(before, [](ISP_SATURATION_ATTR_S &s) {
-        s.enOpType = 1;
+        isp::sdk::assign(s.enOpType, 1);
         s.stManual.u8Saturation = 0;
     }));
     EXPECT_TRUE(record_is<ISP_COLORMATRIX_ATTR_S>(before, [](ISP_COLORMATRIX_ATTR_S &c) {
-        c.enOpType = 1;
+        isp::sdk::assign(c.enOpType, 1);
         const HI_U16 matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
         std::copy_n(matrix, 9, c.stManual.au16CCM);
     }));
     EXPECT_TRUE(record_is<ISP_SHARPEN_ATTR_S>(before, [](ISP_SHARPEN_ATTR_S &s) {
-        s.bEnable = 1;
-        s.enOpType = 0;
+        isp::sdk::assign(s.bEnable, 1);
+        isp::sdk::assign(s.enOpType, 0);
         levels(s.stAuto.au16SharpenUd, gNightSharpenUd);
         levels(s.stAuto.au8SharpenD, gNightSharpenD);
         levels(s.stAuto.au8TextureThr, gNightTextureThr);
@@ -64,7 +65,7 @@ TEST_F(NightEntry, WritesItsTablesAndKeepsEverythingElseAsRead)
         levels(s.stAuto.au8DetailCtrl, gNightDetailCtrl);
     }));
     EXPECT_TRUE(record_is<VPSS_GRP_SHARPEN_PARAM_S>(before, [](VPSS_GRP_SHARPEN_PARAM_S &v) {
-        v.enOpType = 0;  // the luma weight curve keeps what was read
+        isp::sdk::assign(v.enOpType, 0);  // the luma weight curve keeps what was read
         levels(v.stAuto.au8SharpenUd, gNightVPSSSharpenUd);
         levels(v.stAuto.au8SharpenD, gNightVPSSSharpenD);
         levels(v.stAuto.au8TextureThr, gNightVPSSTextureThr);
@@ -75,7 +76,7 @@ TEST_F(NightEntry, WritesItsTablesAndKeepsEverythingElseAsRead)
         levels(v.stAuto.au8ShootSupStr, gNightVPSSShootSupStr);
         levels(v.stAuto.au8DetailCtrl, gNightVPSSDetailCtrl);
     }));
-    EXPECT_TRUE(record_is<VPSS_GRP_ATTR_S>(before, [](VPSS_GRP_ATTR_S &a) { a.bSharpenEn = 1; }));
+    EXPECT_TRUE(record_is<VPSS_GRP_ATTR_S>(before, [](VPSS_GRP_ATTR_S &a) { isp::sdk::assign(a.bSharpenEn, 1); }));
     EXPECT_TRUE(record_is<ISP_DEMOSAIC_ATTR_S>(before, [](ISP_DEMOSAIC_ATTR_S &d) {
         levels(d.stAuto.au16EdgeSmoothThr, gNightEdgeSmoothThr);
         levels(d.stAuto.au16EdgeSmoothSlope, gNightEdgeSmoothSlope);
@@ -86,10 +87,10 @@ TEST_F(NightEntry, WritesItsTablesAndKeepsEverythingElseAsRead)
         levels(d.stAuto.au16NoiseSuppressStr, gNightNoiseSuppressStr);
         levels(d.stAuto.au16SharpenLumaStr, gNightSharpenLumaStr);
     }));
-    EXPECT_TRUE(record_is<ISP_ANTI_FALSECOLOR_S>(before, [](ISP_ANTI_FALSECOLOR_S &a) { a.bEnable = 0; }));
+    EXPECT_TRUE(record_is<ISP_ANTI_FALSECOLOR_S>(before, [](ISP_ANTI_FALSECOLOR_S &a) { isp::sdk::assign(a.bEnable, 0); }));
     EXPECT_TRUE(record_is<ISP_DP_DYNAMIC_ATTR_S>(before, [](ISP_DP_DYNAMIC_ATTR_S &dp) {
-        dp.bEnable = 1;
-        dp.enOpType = 0;
+        isp::sdk::assign(dp.bEnable, 1);
+        isp::sdk::assign(dp.enOpType, 0);
         levels(dp.stAuto.au16Strength, gNightStrength);
         levels(dp.stAuto.au16BlendRatio, gNightBlendRatio);
     }));

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "control/platform/sdk_types.h"
 #include "isp_world.h"
 #include "isptune_tables.h"
 
@@ -39,24 +40,24 @@ TEST_F(Baseline, WritesTheBaselineAndKeepsEveryOtherField)
     auto drc = sdk_record<ISP_DRC_ATTR_S>();
     auto dci = sdk_record<VI_DCI_PARAM_S>();
     ISP_AE_ATTR_S &ae = exposure.stAuto;
-    exposure.enOpType = 0;
+    isp::sdk::assign(exposure.enOpType, 0);
     ae.stAGainRange.u32Max = gColorAGainRangeMax;
     ae.stDGainRange.u32Max = gColorDGainRangeMax;
     ae.stISPDGainRange.u32Max = gColorISPDGainRangeMax;
     ae.u32GainThreshold = 16384;
     ae.u8Tolerance = 5;
-    ae.enAEMode = 1;
-    ae.stAntiflicker.bEnable = 1;
+    isp::sdk::assign(ae.enAEMode, 1);
+    isp::sdk::assign(ae.stAntiflicker.bEnable, 1);
     ae.stAntiflicker.u8Frequency = 50;
-    ae.stAntiflicker.enMode = 0;
-    ae.stSubflicker.bEnable = 1;
+    isp::sdk::assign(ae.stAntiflicker.enMode, 0);
+    isp::sdk::assign(ae.stSubflicker.bEnable, 1);
     ae.stSubflicker.u8LumaDiff = 30;
     ae.stAEDelayAttr = {10, 5};
     wb.stAuto.u16HighColorTemp = gColorAWBHighColorTemp;
     wb.stAuto.u16LowColorTemp = gColorAWBLowColorTemp;
     awb.u8Tolerance = 2;
-    drc.bEnable = 1;
-    dci.bEnable = 1;
+    isp::sdk::assign(drc.bEnable, 1);
+    isp::sdk::assign(dci.bEnable, 1);
     dci.u32BlackGain = 42;
     dci.u32ContrastGain = 16;
     dci.u32LightGain = 16;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "control/platform/sdk_types.h"
 #include "isp_world.h"
 
 namespace {
@@ -69,8 +70,11 @@ TEST_F(ExposureControls, ManualExposureSetsShutterAndGainsByHand)
         if (c.time_set)
             expected.stManual.u32ExpTime = c.time;
         if (c.manual) {
-            expected.enOpType = 1;
-            expected.stManual = {1, 1, 1, 1, expected.stManual.u32ExpTime, c.gain_value, c.gain_value, c.gain_value};
+            isp::sdk::assign(expected.enOpType, 1);
+            ISP_ME_ATTR_S &me = expected.stManual;
+            for (ISP_OP_TYPE_E *op : {&me.enExpTimeOpType, &me.enAGainOpType, &me.enDGainOpType, &me.enISPDGainOpType})
+                isp::sdk::assign(*op, 1);
+            me.u32AGain = me.u32DGain = me.u32ISPDGain = c.gain_value;
         }
         const ISP_EXPOSURE_CFG_T cfg{c.mode, c.gain, c.shutter};
         begin();
@@ -132,7 +136,7 @@ TEST_F(ExposureControls, BacklightCompensationChoosesTheAeStrategy)
         const auto before = sdk_record<ISP_EXPOSURE_ATTR_S>();
         auto expected = before;
         if (c.changed) {
-            expected.stAuto.enAEStrategyMode = c.mode;
+            isp::sdk::assign(expected.stAuto.enAEStrategyMode, c.mode);
             expected.stAuto.u16HistRatioSlope = c.slope;
             expected.stAuto.u8MaxHistOffset = c.offset;
         }
@@ -153,7 +157,7 @@ TEST_F(ExposureControls, FlickerByteChoosesTheMainsFrequency)
 {
     struct Case {
         uint8_t setting;
-        HI_BOOL enable;
+        HI_U32 enable;
         bool frequency_set;
         HI_U8 frequency;
     } const cases[] = {
@@ -167,8 +171,8 @@ TEST_F(ExposureControls, FlickerByteChoosesTheMainsFrequency)
         isptest::scramble_sdk_records();
         auto expected = sdk_record<ISP_EXPOSURE_ATTR_S>();
         ISP_ANTIFLICKER_S &af = expected.stAuto.stAntiflicker;
-        af.bEnable = c.enable;
-        af.enMode = 1;
+        isp::sdk::assign(af.bEnable, c.enable);
+        isp::sdk::assign(af.enMode, 1);
         if (c.frequency_set)
             af.u8Frequency = c.frequency;
         begin();
@@ -226,7 +230,7 @@ TEST_F(ExposureControls, WdrLevelChoosesTheDrc)
     struct Case {
         uint8_t level, sl_enable;
         bool changed;
-        HI_BOOL enable;
+        HI_U32 enable;
         Strength kind;
         HI_U8 strength;
     } const cases[] = {
@@ -240,12 +244,12 @@ TEST_F(ExposureControls, WdrLevelChoosesTheDrc)
         set_byte(kSlEnableByte, c.sl_enable);
         auto expected = sdk_record<ISP_DRC_ATTR_S>();
         if (c.changed)
-            expected.bEnable = c.enable;
+            isp::sdk::assign(expected.bEnable, c.enable);
         if (c.kind == kAuto) {
-            expected.enOpType = 0;
+            isp::sdk::assign(expected.enOpType, 0);
             expected.stAuto.u8Strength = c.strength;
         } else if (c.kind == kManual) {
-            expected.enOpType = 1;
+            isp::sdk::assign(expected.enOpType, 1);
             expected.stManual.u8Strength = c.strength;
         }
         const ISP_WDR_CFG_T cfg{9, c.level};  // the mode byte is not read

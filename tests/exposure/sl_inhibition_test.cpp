@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "control/platform/sdk_types.h"
 #include "control/state.h"
 #include "isp_world.h"
 
@@ -87,12 +88,12 @@ TEST_F(SlInhibition, OnTakesOverTheDrcAndFavoursHighlights)
         const auto drc_before = sdk_record<ISP_DRC_ATTR_S>();
         const auto exposure_before = sdk_record<ISP_EXPOSURE_ATTR_S>();
         auto drc = drc_before;
-        drc.bEnable = 1;
-        drc.enOpType = 1;
+        isp::sdk::assign(drc.bEnable, 1);
+        isp::sdk::assign(drc.enOpType, 1);
         drc.stManual.u8Strength = c.drc_strength;
         drc.u8LocalMixingBrigtht = 39;
         auto exposure = exposure_before;
-        exposure.stAuto.enAEStrategyMode = 0;
+        isp::sdk::assign(exposure.stAuto.enAEStrategyMode, 0);
         exposure.stAuto.u16HistRatioSlope = c.level;
         exposure.stAuto.u8MaxHistOffset = c.level;
         exposure.stAuto.u8Compensation = 48;
@@ -127,7 +128,7 @@ TEST_F(SlInhibition, OffRestoresTheRecordReadBeforeTheFirstCall)
     ASSERT_EQ(apply(0, 200, 255), 0);
     EXPECT_TRUE(same(sdk_record<ISP_DRC_ATTR_S>(), normal));
     auto exposure = exposure_before;
-    exposure.stAuto.enAEStrategyMode = 0;
+    isp::sdk::assign(exposure.stAuto.enAEStrategyMode, 0);
     exposure.stAuto.u16HistRatioSlope = 0;
     exposure.stAuto.u8MaxHistOffset = 0;
     exposure.stAuto.u8Compensation = 50;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "control/platform/sdk_types.h"
 #include "isp_world.h"
 
 namespace {
@@ -140,7 +141,7 @@ TEST_F(IspWorld, ExposureInfoCopiesTheEightFields)
         e.u32DGain = 1100;
         e.u32ISPDGain = 1200;
         e.u32Exposure = 777;
-        e.bExposureIsMax = 1;
+        isp::sdk::assign(e.bExposureIsMax, 1);
         e.s16HistError = -42;
         e.u8AveLum = 99;
     });

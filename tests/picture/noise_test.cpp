@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "control/platform/sdk_types.h"
 #include "control/state.h"
 #include "isp_world.h"
 
@@ -127,7 +128,7 @@ TEST_F(NoiseControls, DefogModes)
 {
     const struct {
         ISP_DEFOG_CFG_T setting;
-        HI_BOOL enable;
+        HI_U32 enable;
         HI_U32 op_type;
         int strength;  // -1: as read
     } cases[] = {
@@ -140,8 +141,8 @@ TEST_F(NoiseControls, DefogModes)
         SCOPED_TRACE(testing::Message() << "mode " << int{c.setting.u8Mode});
         isptest::scramble_sdk_records();
         ISP_DEFOG_ATTR_S expected = sdk_record<ISP_DEFOG_ATTR_S>();
-        expected.bEnable = c.enable;
-        expected.enOpType = c.op_type;
+        isp::sdk::assign(expected.bEnable, c.enable);
+        isp::sdk::assign(expected.enOpType, c.op_type);
         if (c.strength >= 0)
             expected.stManual.u8Strength = static_cast<HI_U8>(c.strength);
         begin();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "control/platform/sdk_types.h"
 #include "control/state.h"
 #include "isp_world.h"
 
@@ -45,7 +46,7 @@ TEST_F(PictureControls, ManualWhiteBalanceMapsEachChannelPiecewise)
         EXPECT_EQ(output(), "");
 
         ISP_WB_ATTR_S expected = before;
-        expected.enOpType = 1;
+        isp::sdk::assign(expected.enOpType, 1);
         expected.stManual = {static_cast<HI_U16>(c.r_gain), static_cast<HI_U16>(c.g_gain),
                              static_cast<HI_U16>(c.g_gain), static_cast<HI_U16>(c.b_gain)};
         const ISP_WB_ATTR_S after = sdk_record<ISP_WB_ATTR_S>();
@@ -65,7 +66,7 @@ TEST_F(PictureControls, AutomaticWhiteBalanceWritesTheCalibrationOnly)
     ASSERT_EQ(QX_ISP_SetWBAttr(&setting), 0);
 
     ISP_WB_ATTR_S expected = before;
-    expected.enOpType = 0;
+    isp::sdk::assign(expected.enOpType, 0);
     const HI_U16 static_wb[4] = {348, 256, 256, 539};
     const HI_S32 curve[6] = {62, 178, -16, 195842, 128, -123472};
     std::memcpy(expected.stAuto.au16StaticWB, static_wb, sizeof static_wb);
@@ -84,7 +85,7 @@ TEST_F(PictureControls, OtherWhiteBalanceModeIsPassedOnWithNothingElseChanged)
     ISP_WB_ATTR_S expected = sdk_record<ISP_WB_ATTR_S>();
     const ISP_WB_CFG_T setting = {7, 10, 20, 30};
     ASSERT_EQ(QX_ISP_SetWBAttr(&setting), 0);
-    expected.enOpType = 7;
+    isp::sdk::assign(expected.enOpType, 7);
     const ISP_WB_ATTR_S after = sdk_record<ISP_WB_ATTR_S>();
     EXPECT_EQ(std::memcmp(&after, &expected, sizeof after), 0);
     EXPECT_EQ(sim_sdk_call_count("HI_MPI_ISP_SetWBAttr"), 1);
@@ -201,7 +202,7 @@ protected:
 
         // Everything but levels 0..11 of the two arrays and the type stays as read.
         ISP_SHARPEN_ATTR_S expected = before;
-        expected.enOpType = 0;
+        isp::sdk::assign(expected.enOpType, 0);
         for (int i = 0; i < 12; ++i) {
             expected.stAuto.au16SharpenUd[i] = static_cast<HI_U16>(c.ud[i]);
             expected.stAuto.au8SharpenD[i] = static_cast<HI_U8>(c.d[i]);
@@ -265,7 +266,7 @@ TEST_F(Sharpness, UnknownModeOnlySwitchesToAutomatic)
     ISP_SHARPEN_ATTR_S expected = sdk_record<ISP_SHARPEN_ATTR_S>();
     isp::store(gISPMode, 5);
     ASSERT_EQ(QX_ISP_SetSharpnessAttr(64.0f), 0);
-    expected.enOpType = 0;
+    isp::sdk::assign(expected.enOpType, 0);
     const ISP_SHARPEN_ATTR_S after = sdk_record<ISP_SHARPEN_ATTR_S>();
     EXPECT_EQ(std::memcmp(&after, &expected, sizeof after), 0);
 }

@@ -1,5 +1,6 @@
 // What the colour and the night refresh share: the user's settings decide
 // which noise-reduction strengths, DRC, defog and backlight values they own.
+#include "control/platform/sdk_types.h"
 #include "refresh_world.h"
 
 namespace {
@@ -77,10 +78,10 @@ TEST_F(BothRefreshes, DnrModeDecidesWhichStrengthsFollowTheTables)
 TEST_F(BothRefreshes, NoiseReductionRecordNamesVersionTwoAgainAfterTheGet)
 {
     for (const Mode &mode : kModes) {
-        for (const VPSS_NR_VER_E held : {0u, 1u, 3u, 0xFFFFFFFFu}) {
+        for (const HI_U32 held : {0u, 1u, 3u, 0xFFFFFFFFu}) {
             SCOPED_TRACE(std::string(mode.name) + ", version selector held " + std::to_string(held));
             isptest::scramble_sdk_records();
-            isptest::edit_sdk_record<VPSS_GRP_NRX_PARAM_S>([&](VPSS_GRP_NRX_PARAM_S &r) { r.enNRVer = held; });
+            isptest::edit_sdk_record<VPSS_GRP_NRX_PARAM_S>([&](VPSS_GRP_NRX_PARAM_S &r) { isp::sdk::assign(r.enNRVer, held); });
             ASSERT_EQ(refresh(mode), 0);
             EXPECT_EQ(sim_sdk_call_count("HI_MPI_VPSS_SetGrpNRXParam"), 1);
             EXPECT_EQ(sdk_record<VPSS_GRP_NRX_PARAM_S>().enNRVer, VPSS_NR_V2);
@@ -168,7 +169,7 @@ TEST_F(BothRefreshes, BacklightCompensationByBlcLevel)
         unsigned char enable, sl_enable, level;
         bool runs;     // the backlight step gets and sets the exposure record
         bool changes;  // and writes the strategy of the level
-        ISP_AE_STRATEGY_E strategy;
+        HI_U32 strategy;
         HI_U16 slope;
         HI_U8 offset;
     };
@@ -200,7 +201,7 @@ TEST_F(BothRefreshes, BacklightCompensationByBlcLevel)
             if (mode.compensates_exposure)
                 expected.stAuto.u8Compensation = 50;
             if (c.changes) {
-                expected.stAuto.enAEStrategyMode = c.strategy;
+                isp::sdk::assign(expected.stAuto.enAEStrategyMode, c.strategy);
                 expected.stAuto.u16HistRatioSlope = c.slope;
                 expected.stAuto.u8MaxHistOffset = c.offset;
             }

@@ -31,6 +31,8 @@ template <typename T> void put_value(JsonOut &out, const char *key, const T &val
         out.signed_number(key, value);
     } else if constexpr (std::is_integral_v<T>) {
         out.unsigned_number(key, value);
+    } else if constexpr (std::is_enum_v<T>) {  // a C enum field of the SDK header: its number
+        put_value(out, key, static_cast<std::underlying_type_t<T>>(value));
     } else if constexpr (std::is_array_v<T>) {
         out.open_array(key);
         for (const auto &element : value)

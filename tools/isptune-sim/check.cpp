@@ -84,6 +84,12 @@ template <typename T> void decode(const Json &j, T &out, const std::string &path
                                std::to_string(Limits::max()));
         else
             out = j.is_number_unsigned() ? static_cast<T>(j.get<std::uint64_t>()) : static_cast<T>(j.get<std::int64_t>());
+    } else if constexpr (std::is_enum_v<T>) {  // a C enum field of the SDK header: its number
+        std::underlying_type_t<T> number{};
+        const size_t known = problems.size();
+        decode(j, number, path, problems);
+        if (problems.size() == known)
+            out = static_cast<T>(number);
     } else if constexpr (std::is_array_v<T>) {
         constexpr size_t n = std::extent_v<T>;
         if (!j.is_array() || j.size() != n) {

@@ -26,6 +26,8 @@ Json encode_value(const auto &value)
     using T = std::remove_cvref_t<decltype(value)>;
     if constexpr (std::is_arithmetic_v<T>) {
         return value;
+    } else if constexpr (std::is_enum_v<T>) {  // an SDK header's C enum: its number
+        return static_cast<std::underlying_type_t<T>>(value);
     } else if constexpr (std::is_array_v<T>) {
         Json array = Json::array();
         for (const auto &element : value)

@@ -358,7 +358,7 @@ struct Coverage {
         using Inner = Element<Member>;
         if constexpr (std::is_class_v<Inner>)
             ok = ok && complete<Inner>();
-        else if constexpr (!std::is_arithmetic_v<Inner>)
+        else if constexpr (!std::is_arithmetic_v<Inner> && !std::is_enum_v<Inner>)  // numbers or C enums
             ok = false;
     }
 };

@@ -14,6 +14,7 @@
 
 #include "isptune_sdk_headers.h"
 #include "report.h"
+#include "sdk_types.h"
 
 namespace isp::sdk {
 
