@@ -211,8 +211,9 @@ camera_target() {
     echo "camera-test: $target passed"
 }
 
-# Builds of the first target's tree that stop at the library and
-# boardprobe: the targets only, no tests (no substitute kit).
+# Builds of the first target's tree that stop at the camera's files (the
+# library, boardprobe and isptune-dump): the targets only, no tests (no
+# substitute kit).
 #   library_build NAME TARGET [cmake options...]
 library_build() {
     local name=$1 target=$2 build=$dir/$1 toolchain
@@ -220,7 +221,7 @@ library_build() {
     mapfile -t toolchain < <(toolchain_options "$target")
     rm -rf "$build"
     cmake -S "$top" -B "$build" -G Ninja "${toolchain[@]}" -DISPTUNE_BUILD_BENCH=OFF "$@" >"$dir/$name.log" 2>&1 &&
-        cmake --build "$build" -j "$jobs" --target isptune boardprobe >>"$dir/$name.log" 2>&1 ||
+        cmake --build "$build" -j "$jobs" --target isptune boardprobe isptune-dump >>"$dir/$name.log" 2>&1 ||
         { cat "$dir/$name.log"; fail "the $name build failed"; }
 }
 
@@ -238,6 +239,7 @@ no_as_needed_build() {
         -DCMAKE_SHARED_LINKER_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags"
     needs_exactly "$readelf" "$dir/no-as-needed/isp/libisptune.so" libmpi_cam.so libsysapi_cam.so libc.so.6
     needs_exactly "$readelf" "$dir/no-as-needed/DeviceIdentify/boardprobe" libc.so.6
+    needs_exactly "$readelf" "$dir/no-as-needed/tools/isptune-dump/isptune-dump" libmpi_cam.so libsysapi_cam.so libc.so.6
 }
 
 # Libraries by name for armel: the media SDK in a folder named by
