@@ -3,13 +3,10 @@
 // operation reports it with its line, writes nothing and returns -1; the real
 // program on the fake board ends with those lines, and keeps what it printed.
 #include "DeviceCommon.h"
-#include "test_util.h"
+#include "fake_board.h"
 
-#include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <functional>
 #include <string>
@@ -17,6 +14,7 @@
 
 namespace {
 
+using bptest::BoardRun;
 using bptest::Captured;
 using bptest::ReadFile;
 using bptest::Rewrite;
@@ -162,45 +160,7 @@ TEST(UncreatableNewFile, ReportedWithFolderAndReason)
     }
 }
 
-// ---- the real program on the fake board (see identify_test.cpp)
-
-struct RunResult {
-    bool bEnded; // on its own, before the guard below stopped it
-    int s32Status;
-    std::string strOut;
-};
-
-// Runs boardprobe on the fake board rooted at strRoot, standard output to a
-// file; a run that has not ended after 20 s is killed, so a hang fails the
-// test instead of stopping the suite.
-RunResult RunGuarded(const TempDir &dir, const std::string &strRoot)
-{
-    const std::string strOut = dir / "stdout.txt";
-    pid_t pid = fork();
-    if (pid == 0) {
-        int s32Out = open(strOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int s32Err = open("/dev/null", O_WRONLY);
-        if (s32Out < 0 || s32Err < 0 || dup2(s32Out, 1) < 0 || dup2(s32Err, 2) < 0) {
-            _exit(126);
-        }
-        setenv("BOARDPROBE_FAKE_ROOT", strRoot.c_str(), 1);
-        setenv("LD_PRELOAD", BOARDPROBE_SHIM, 1);
-        const char *pchAsan = getenv("ASAN_OPTIONS");
-        std::string strAsan = std::string(pchAsan != nullptr ? pchAsan : "") + ":verify_asan_link_order=0";
-        setenv("ASAN_OPTIONS", strAsan.c_str(), 1);
-        alarm(20);
-        execl(BOARDPROBE_BIN, BOARDPROBE_BIN, static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    RunResult stResult{false, -1, ""};
-    int s32Wait = 0;
-    if (pid > 0 && waitpid(pid, &s32Wait, 0) == pid) {
-        stResult.bEnded = !(WIFSIGNALED(s32Wait) && WTERMSIG(s32Wait) == SIGALRM);
-        stResult.s32Status = WIFEXITED(s32Wait) ? WEXITSTATUS(s32Wait) : 128 + WTERMSIG(s32Wait);
-    }
-    stResult.strOut = ReadFile(strOut);
-    return stResult;
-}
+// ---- the real program on the fake board (fake_board.h)
 
 struct BoardCase {
     const char *pchName;
@@ -228,21 +188,13 @@ TEST_P(FakeBoardBadFile, EndsWithOneLinePerStep)
     TempDir dir;
     const std::string strRoot = dir / "root";
     const std::string strEtc = strRoot + "/hisi/etc";
-    for (const char *pchDir : {"", "/sys", "/sys/class", "/sys/class/gpio", "/sys/class/gpio/gpio2", "/dev", "/hisi",
-                               "/hisi/etc"}) {
-        ASSERT_EQ(0, mkdir((strRoot + pchDir).c_str(), 0755)) << pchDir;
-    }
-    WriteFile(strRoot + "/sys/class/gpio/gpio2/direction", "");
-    WriteFile(strRoot + "/sys/class/gpio/gpio2/value", "1\n");
-    if (stCase.pchAdc != nullptr) {
-        WriteFile(strRoot + "/dev/io_dev", stCase.pchAdc);
-    }
-    WriteFile(strEtc + "/Device.ini", "A=1\nB1T0A1M0C0P1=0\n");
-    WriteFile(strEtc + "/Ver.ini", "V1.0 2017\nAAA_BBB_NotSupport_W_CCC\nBuild 7\n");
+    ASSERT_NO_FATAL_FAILURE(bptest::MakeFakeBoard(strRoot, "1\n", stCase.pchAdc, "A=1\nB1T0A1M0C0P1=0\n",
+                                                  "V1.0 2017\nAAA_BBB_NotSupport_W_CCC\nBuild 7\n"));
     ASSERT_EQ(0, unlink((strEtc + "/" + stCase.pchBad).c_str()));
     MakeBad(stCase.enBad, strEtc + "/" + stCase.pchBad);
 
-    const RunResult stRun = RunGuarded(dir, strRoot);
+    // A run that has not ended after 20 s is killed.
+    const BoardRun stRun = bptest::RunOnFakeBoard(dir, strRoot, 20);
     ASSERT_TRUE(stRun.bEnded) << "the run hangs; it had printed:\n" << stRun.strOut;
     EXPECT_EQ(0, stRun.s32Status);
     EXPECT_EQ(stCase.strStdout, stRun.strOut);

@@ -11,20 +11,12 @@ namespace {
 using bptest::BoardRun;
 using bptest::ReadFile;
 using bptest::TempDir;
+using bptest::VersionLines;
 using bptest::WriteFile;
 
 const std::string kDevice = "A=1\nB=0\n";
 const std::string kVersion = "V1.0 2017\nAAA_BBB_OLD_W_CCC\nBuild 7\n";
 const std::string kInvalid = "Invalid param or Not Support Device Type\n";
-
-// What the version rewrite prints for line 2 "AAA_BBB_OLD_W_CCC".
-std::string VersionLines(const std::string &strCode)
-{
-    return "QX_DEV_ModifyVersion 243 chTemp1: AAA_BBB_\n"
-           "QX_DEV_ModifyVersion 244 chTemp2: _W_CCC\n\n"
-           "QX_DEV_ModifyVersion 248 version: AAA_BBB_" +
-           strCode + "_W_CCC\n\n";
-}
 
 // The flag file after the code was recorded: the set flag A cleared, the
 // code appended.

@@ -3,11 +3,9 @@
 // into a test directory and answers the ADC request with the raw result the
 // case chooses. Also the voltage windows against their raw-result ranges.
 #include "DeviceGetInfo.h"
-#include "test_util.h"
+#include "fake_board.h"
 
-#include <fcntl.h>
 #include <math.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <filesystem>
@@ -16,8 +14,10 @@
 
 namespace {
 
+using bptest::BoardRun;
 using bptest::ReadFile;
 using bptest::TempDir;
+using bptest::VersionLines;
 using bptest::WriteFile;
 
 const std::string kVerB1 = "V1.0 2017\nAAA_BBB_B1T0A1M0C0P1_W_CCC\nBuild 7\n";
@@ -39,15 +39,6 @@ std::string Times5(const std::string &strLine)
     return strLine + strLine + strLine + strLine + strLine;
 }
 
-// What the version rewrite prints for line 2 "AAA_BBB_<old>_W_CCC".
-std::string VersionLines(const std::string &strCode)
-{
-    return "QX_DEV_ModifyVersion 243 chTemp1: AAA_BBB_\n"
-           "QX_DEV_ModifyVersion 244 chTemp2: _W_CCC\n\n"
-           "QX_DEV_ModifyVersion 248 version: AAA_BBB_" +
-           strCode + "_W_CCC\n\n";
-}
-
 struct BoardCase {
     const char *pchName;
     const char *pchGpioValue; // value file content; nullptr: no GPIO interface
@@ -65,64 +56,6 @@ void PrintTo(const BoardCase &stCase, std::ostream *pOs)
     *pOs << stCase.pchName;
 }
 
-struct RunResult {
-    int s32Status;
-    std::string strOut;
-    std::string strErr;
-};
-
-// Runs boardprobe with the fake board rooted at strRoot.
-RunResult RunBoardprobe(const TempDir &dir, const std::string &strRoot)
-{
-    const std::string strOut = dir / "stdout.txt";
-    const std::string strErr = dir / "stderr.txt";
-    pid_t pid = fork();
-    if (pid == 0) {
-        int s32Out = open(strOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int s32Err = open(strErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (s32Out < 0 || s32Err < 0 || dup2(s32Out, 1) < 0 || dup2(s32Err, 2) < 0) {
-            _exit(126);
-        }
-        setenv("BOARDPROBE_FAKE_ROOT", strRoot.c_str(), 1);
-        setenv("LD_PRELOAD", BOARDPROBE_SHIM, 1);
-        // A sanitizer build loads its runtime after the preloaded shim.
-        const char *pchAsan = getenv("ASAN_OPTIONS");
-        std::string strAsan = std::string(pchAsan != nullptr ? pchAsan : "") + ":verify_asan_link_order=0";
-        setenv("ASAN_OPTIONS", strAsan.c_str(), 1);
-        execl(BOARDPROBE_BIN, BOARDPROBE_BIN, static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    RunResult stResult{-1, "", ""};
-    int s32Wait = 0;
-    if (pid > 0 && waitpid(pid, &s32Wait, 0) == pid) {
-        stResult.s32Status = WIFEXITED(s32Wait) ? WEXITSTATUS(s32Wait) : 128 + WTERMSIG(s32Wait);
-    }
-    stResult.strOut = ReadFile(strOut);
-    stResult.strErr = ReadFile(strErr);
-    return stResult;
-}
-
-// Makes the fake board below strRoot: the GPIO line reading pchGpioValue
-// (no GPIO interface when null), the I/O device answering pchAdc (none when
-// null) and an empty /hisi/etc.
-void MakeBoard(const std::string &strRoot, const char *pchGpioValue, const char *pchAdc)
-{
-    const std::string strGpio = strRoot + "/sys/class/gpio";
-    for (const std::string &strDir : {strRoot, strRoot + "/sys", strRoot + "/sys/class", strRoot + "/dev",
-                                      strRoot + "/hisi", strRoot + "/hisi/etc"}) {
-        ASSERT_EQ(0, mkdir(strDir.c_str(), 0755)) << strDir;
-    }
-    if (pchGpioValue != nullptr) {
-        ASSERT_EQ(0, mkdir(strGpio.c_str(), 0755));
-        ASSERT_EQ(0, mkdir((strGpio + "/gpio2").c_str(), 0755));
-        WriteFile(strGpio + "/gpio2/direction", "");
-        WriteFile(strGpio + "/gpio2/value", pchGpioValue);
-    }
-    if (pchAdc != nullptr) {
-        WriteFile(strRoot + "/dev/io_dev", pchAdc);
-    }
-}
-
 class BoardprobeRun : public ::testing::TestWithParam<BoardCase> {};
 
 TEST_P(BoardprobeRun, RecordsVariantAndReports)
@@ -132,11 +65,9 @@ TEST_P(BoardprobeRun, RecordsVariantAndReports)
     const std::string strRoot = dir / "root";
     const std::string strGpio = strRoot + "/sys/class/gpio";
     const std::string strEtc = strRoot + "/hisi/etc";
-    MakeBoard(strRoot, stCase.pchGpioValue, stCase.pchAdc);
-    WriteFile(strEtc + "/Device.ini", stCase.strDevIn);
-    WriteFile(strEtc + "/Ver.ini", stCase.strVerIn);
+    bptest::MakeFakeBoard(strRoot, stCase.pchGpioValue, stCase.pchAdc, stCase.strDevIn, stCase.strVerIn);
 
-    RunResult stFirst = RunBoardprobe(dir, strRoot);
+    BoardRun stFirst = bptest::RunOnFakeBoard(dir, strRoot);
     EXPECT_EQ(0, stFirst.s32Status);
     EXPECT_EQ(stCase.strStdout, stFirst.strOut);
     EXPECT_EQ(stCase.strStderr, stFirst.strErr);
@@ -150,7 +81,7 @@ TEST_P(BoardprobeRun, RecordsVariantAndReports)
     }
 
     // The board is already recorded: a second run changes neither file.
-    RunResult stSecond = RunBoardprobe(dir, strRoot);
+    BoardRun stSecond = bptest::RunOnFakeBoard(dir, strRoot);
     EXPECT_EQ(0, stSecond.s32Status);
     EXPECT_EQ(stCase.strDevOut, ReadFile(strEtc + "/Device.ini"));
     EXPECT_EQ(stCase.strVerOut, ReadFile(strEtc + "/Ver.ini"));
@@ -211,14 +142,14 @@ TEST(FakeBoardLinkedFiles, SymlinkedVersionFileUpdatedBehindTheLink)
     const std::string strRoot = dir / "root";
     const std::string strEtc = strRoot + "/hisi/etc";
     const std::string strData = strRoot + "/data";
-    MakeBoard(strRoot, "1\n", "256");
+    bptest::MakeFakeBoardTree(strRoot, "1\n", "256");
     ASSERT_EQ(0, mkdir(strData.c_str(), 0755));
     WriteFile(strData + "/Ver.ini", kVerNotSupport);
     ASSERT_EQ(0, symlink("../../data/Ver.ini", (strEtc + "/Ver.ini").c_str()));
     WriteFile(strEtc + "/Device.ini", kDev);
 
     for (int s32Run = 0; s32Run < 2; s32Run++) {
-        RunResult stResult = RunBoardprobe(dir, strRoot);
+        BoardRun stResult = bptest::RunOnFakeBoard(dir, strRoot);
         EXPECT_EQ(0, stResult.s32Status);
         EXPECT_EQ(s32Run == 0 ? VersionLines("B1T0A1M0C0P1")
                               : "QX_DEV_ModifyVersion 259 ========= no need to modify version\n",

@@ -31,20 +31,11 @@ extern char **environ;
 namespace {
 
 using Json = nlohmann::ordered_json;
+using simtest::emulator;
 using simtest::lines_of;
 using simtest::slurp;
 using simtest::TempDir;
 using simtest::ToolRun;
-
-std::vector<std::string> emulator()
-{
-    std::vector<std::string> words;
-    std::stringstream list(ISPTUNE_SIM_EMULATOR);
-    for (std::string word; std::getline(list, word, ';');)
-        if (!word.empty())
-            words.push_back(word);
-    return words;
-}
 
 // A sanitizer build's runtime must come first in a program's libraries:
 // the runtimes this test program runs with go ahead of the fixture.

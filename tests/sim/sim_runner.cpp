@@ -57,9 +57,6 @@ std::string TempDir::write(const std::string &name, const std::string &text) con
     return file(name);
 }
 
-namespace {
-
-// The program and options of a cross build's emulator (a ;-list), if any.
 std::vector<std::string> emulator()
 {
     std::vector<std::string> words;
@@ -69,6 +66,8 @@ std::vector<std::string> emulator()
             words.push_back(word);
     return words;
 }
+
+namespace {
 
 ToolRun spawn(std::vector<std::string> argv, const std::string &stdout_path)
 {

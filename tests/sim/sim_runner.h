@@ -33,6 +33,10 @@ private:
     std::string path_;
 };
 
+// The program and options of a cross build's emulator (a ;-list), if any:
+// the words that go before a program of the build to run it.
+std::vector<std::string> emulator();
+
 // The tool with `args`; standard output into a file, or into `stdout_path`.
 ToolRun sim(const std::vector<std::string> &args, const std::string &stdout_path = "");
 

@@ -1,50 +1,18 @@
 #include "private_tmp.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <vector>
+
+#include "../../tools/common/private_mount.h"
 
 namespace isptest {
 namespace {
 
-constexpr const char *kTmp = "/tmp";
-
 std::string problem = "make_private_tmp() was not called";
-
-std::string failed(const std::string &what) { return what + ": " + std::strerror(errno); }
-
-bool write_file(const char *path, const std::string &text)
-{
-    const int fd = open(path, O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool whole = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    return close(fd) == 0 && whole;
-}
-
-// A mount namespace of our own. Root (or CAP_SYS_ADMIN) makes one directly;
-// anyone else makes a user namespace with it, keeping their uid and gid.
-std::string enter_mount_namespace()
-{
-    if (unshare(CLONE_NEWNS) == 0)
-        return {};
-    const std::string direct = failed("unshare(CLONE_NEWNS)");
-    const uid_t uid = geteuid();
-    const gid_t gid = getegid();
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-        return direct + "; " + failed("unshare(CLONE_NEWUSER | CLONE_NEWNS)");
-    if (!write_file("/proc/self/setgroups", "deny") ||
-        !write_file("/proc/self/uid_map", std::to_string(uid) + ' ' + std::to_string(uid) + " 1") ||
-        !write_file("/proc/self/gid_map", std::to_string(gid) + ' ' + std::to_string(gid) + " 1"))
-        return failed("user namespace id maps");
-    return {};
-}
 
 bool under_tmp(const std::string &path) { return path.rfind("/tmp/", 0) == 0; }
 
@@ -79,7 +47,7 @@ std::string bind_back(const std::vector<KeptDir> &kept)
         make_dirs(k.path);
         const std::string source = "/proc/self/fd/" + std::to_string(k.fd);
         if (mount(source.c_str(), k.path.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0)
-            return failed("binding " + k.path + " back under the private /tmp");
+            return private_mount::failed("binding " + k.path + " back under the private /tmp");
         close(k.fd);
     }
     return {};
@@ -87,14 +55,11 @@ std::string bind_back(const std::vector<KeptDir> &kept)
 
 std::string mount_private_tmp()
 {
-    if (std::string why = enter_mount_namespace(); !why.empty())
+    if (std::string why = private_mount::enter_private_namespace(); !why.empty())
         return why;
-    // Mounts made here must not propagate back to the machine's namespace.
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return failed("making / private");
     const std::vector<KeptDir> kept = hold_trees_under_tmp();
-    if (mount("tmpfs", kTmp, "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0)
-        return failed("mounting a tmpfs on /tmp");
+    if (std::string why = private_mount::mount_fresh_tmp(); !why.empty())
+        return why;
     return bind_back(kept);
 }
 
