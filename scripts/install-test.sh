@@ -12,14 +12,17 @@
 # The camera platform's install is checked by the camera stage
 # (scripts/camera-test.sh), against the substitutes laid out as an SDK tree.
 #
-# Environment: ISPTUNE_INSTALL_TEST_DIR (default build-install/ at the top).
+# Environment: ISPTUNE_INSTALL_TEST_DIR (default build-install/ at the top);
+# ISPTUNE_INSTALL_BUILD, a desk build tree of this checkout to install from
+# (the test command's native build), reconfigured for the two installs
+# instead of a build of its own.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=scripts/lib.sh
 . "$top/scripts/lib.sh"
 dir=${ISPTUNE_INSTALL_TEST_DIR:-$top/build-install}
-build=$dir/build
+build=${ISPTUNE_INSTALL_BUILD:-$dir/build}
 rm -rf "$dir"
 mkdir -p "$dir"
 
@@ -28,8 +31,12 @@ fail() {
     exit 1
 }
 
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_INSTALL_LIBDIR=lib \
-    -DISPTUNE_BUILD_TESTS=OFF -DISPTUNE_BUILD_BENCH=OFF
+if [ -n "${ISPTUNE_INSTALL_BUILD:-}" ]; then
+    cmake -S "$top" -B "$build" -DCMAKE_INSTALL_LIBDIR=lib -DISPTUNE_INSTALL_SUBSTITUTES=OFF >/dev/null
+else
+    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_INSTALL_LIBDIR=lib \
+        -DISPTUNE_BUILD_TESTS=OFF -DISPTUNE_BUILD_BENCH=OFF
+fi
 cmake --build "$build" -j "$(nproc)"
 
 # As the firmware takes it: no substitutes.

@@ -107,7 +107,7 @@ no_reports() {
 stage_native() {
     python3 "$top/tools/gen_tables/gen_curves.py" --check &&
         echo "gen_curves: the generated tables match their generator" &&
-        with_gtest native && ctest_build native
+        with_gtest native && ctest_build native && native_built=1
 }
 
 # The native suite once more, in a mount namespace that stands in for the
@@ -198,8 +198,13 @@ stage_crash() {
             "$dir/DeviceIdentify/boardprobe" "$dir/tests/boardprobe/libboardprobe_fakeboard.so"
 }
 
+# Installs from the native stage's build when this run made it (the marker
+# stage, which reuses it too, comes before).
+native_built=
 stage_install() {
-    ISPTUNE_INSTALL_TEST_DIR="$out/install" "$top/scripts/install-test.sh"
+    local from=()
+    [ -n "$native_built" ] && from=(ISPTUNE_INSTALL_BUILD="$out/native")
+    env "${from[@]}" ISPTUNE_INSTALL_TEST_DIR="$out/install" "$top/scripts/install-test.sh"
 }
 
 stage_stack() {
