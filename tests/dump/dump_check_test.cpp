@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -352,6 +353,18 @@ TEST(DumpCheck, ABadDumpIsRefusedWithOneLinePerProblem)
     const ToolRun check = simtest::sim({"check", bad});
     EXPECT_EQ(check.status, 2);
     EXPECT_EQ(lines_of(check.err), std::vector<std::string>{prefix + "not a JSON document"});
+
+    // Only a regular file is read: a device would be read until memory runs
+    // out, a pipe would block.
+    const std::string fifo = dir.file("fifo.json");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string &path : {std::string("/dev/zero"), fifo}) {
+        SCOPED_TRACE(path);
+        const ToolRun refused = simtest::sim({"check", path});
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(lines_of(refused.err),
+                  std::vector<std::string>{"isptune-sim: " + path + ": not a regular file (a dump is a text file)"});
+    }
 }
 
 // A scene run's final state (isptune-sim run --json: every record by the

@@ -25,17 +25,8 @@ namespace {
 
 using Problems = std::vector<std::string>;
 
-bool read_file(const std::string &path, std::string &text, std::string &error)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    bool ok = fd >= 0 && read_to_end(fd, text);
-    const int saved = errno;
-    if (fd >= 0)
-        close(fd);
-    if (!ok)
-        error = "cannot read " + path + ": " + std::strerror(saved);
-    return ok;
-}
+// A dump is one JSON document of a few hundred kilobytes.
+constexpr long long kDumpSizeLimit = 16 << 20;
 
 // ------------------------------------------------------------ loading ---
 
@@ -492,7 +483,7 @@ CheckCommand::CheckCommand(CLI::App &app)
 int CheckCommand::run(const std::string &library_path)
 {
     std::string text, error;
-    if (!read_file(dump_path_, text, error))
+    if (!read_small_file(dump_path_, "dump", kDumpSizeLimit, text, error))
         return complain(error);
     const Json doc = Json::parse(text, nullptr, false);
     if (doc.is_discarded())

@@ -18,4 +18,12 @@ bool read_exact(int fd, void *data, std::size_t size);
 // Appends everything up to the end to text; false with errno set at an error.
 bool read_to_end(int fd, std::string &text);
 
+// Reads the whole of a small text file of the kind named (a "scene", a
+// "dump"): a device, a pipe, a folder or a file above limit bytes is
+// refused before it is read (a path naming /dev/zero must not be read until
+// memory runs out), and it is opened without blocking, so that a FIFO is
+// refused too. False with one line in error otherwise.
+bool read_small_file(const std::string &path, const char *kind, long long limit, std::string &text,
+                     std::string &error);
+
 }  // namespace sim

@@ -1,7 +1,5 @@
 #include "scene.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -405,38 +403,15 @@ bool parse_assignment(const std::string &text, std::string &name, long long &val
 
 namespace {
 
-// A scene is a small text file: a device, a pipe or a huge file is refused
-// before it is read (a path naming /dev/zero must not be read until memory
-// runs out). Opened without blocking, so that a FIFO is refused too.
-constexpr off_t kSceneSizeLimit = 4 << 20;
-
-bool read_file(const std::string &path, std::string &text, std::string &error)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat st {};
-    int err = fd < 0 ? errno : fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-    if (err == 0 && !S_ISREG(st.st_mode))
-        error = path + ": not a regular file (a scene is a text file)";
-    else if (err == 0 && st.st_size > kSceneSizeLimit)
-        error = path + ": " + std::to_string(st.st_size) + " bytes, more than a scene may hold (" +
-                std::to_string(kSceneSizeLimit >> 20) + " MiB)";
-    else if (err == 0 && !read_to_end(fd, text))
-        err = errno;
-    if (err == 0 && error.empty() && static_cast<off_t>(text.size()) > kSceneSizeLimit)
-        error = path + ": grew past " + std::to_string(kSceneSizeLimit >> 20) + " MiB while it was read";
-    if (fd >= 0)
-        close(fd);
-    if (err != 0)
-        error = path + ": cannot read scene file: " + std::strerror(err);
-    return error.empty();
-}
+// A scene is a small text file.
+constexpr long long kSceneSizeLimit = 4 << 20;
 
 }  // namespace
 
 bool parse_scene(const std::string &path, Scene &scene, std::string &error)
 {
     std::string contents;
-    if (!read_file(path, contents, error))
+    if (!read_small_file(path, "scene", kSceneSizeLimit, contents, error))
         return false;
     std::istringstream in(contents);
     scene = Scene{};
