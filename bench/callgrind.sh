@@ -68,7 +68,7 @@ valgrind --tool=callgrind --vgdb=no --callgrind-out-file="$out/callgrind.out" \
 # object built here; qemu-arm loads it with -plugin).
 cc -shared -fPIC -O2 -o "$dir/libinsn_count.so" "$top/bench/qemu/insn_count.c"
 armel=$dir/armel-MinSizeRel
-qemu-arm -L /usr/arm-linux-gnueabi -E LD_LIBRARY_PATH="$armel/isp:$armel/platform" \
+qemu-arm -L /usr/arm-linux-gnueabi -E LD_LIBRARY_PATH="$armel/isp:$armel/substitutes" \
     -plugin "$dir/libinsn_count.so,out=$out/qemu-counts.txt" \
     "$armel/bench/qemu/isptune_qemu_count" 2>"$out/qemu-names.txt" || {
     cat "$out/qemu-names.txt"

@@ -8,7 +8,7 @@
 # use that form. For the build machine and for armel:
 #
 #  - no library source includes an SDK or system-library header itself;
-#  - no source folder of platform/ on any compile or link line;
+#  - no source folder of substitutes/ on any compile or link line;
 #  - libisptune.so NEEDs exactly the two camera libraries and the C library;
 #  - the imports of libisptune.so and boardprobe are on cmake/imports.allow;
 #  - isptune-dump for armel, run under qemu-arm against a prepared state,
@@ -54,12 +54,12 @@ substitute_named_cases='^(TargetLibrary\.NeedsOnlyTheCLibraryAndThePlatform|NoHe
 # ISPTUNE_SKIP_CASES: more cases to leave out (the test command's real-clock case).
 [ -n "${ISPTUNE_SKIP_CASES:-}" ] && substitute_named_cases="$substitute_named_cases|$ISPTUNE_SKIP_CASES"
 
-# Compile and link lines of a build must not reach into platform/.
+# Compile and link lines of a build must not reach into substitutes/.
 check_no_platform_paths() {
     local build=$1
-    if grep -q "$top/platform" "$build/compile_commands.json" ||
-        ninja -C "$build" -t commands | grep -q "$top/platform"; then
-        fail "$build reaches $top/platform"
+    if grep -q "$top/substitutes" "$build/compile_commands.json" ||
+        ninja -C "$build" -t commands | grep -q "$top/substitutes"; then
+        fail "$build reaches $top/substitutes"
     fi
 }
 
@@ -123,7 +123,7 @@ EOF
 enum_typed_tree() {
     local header=$1/mpp/include/media_sdk.h integers=
     [ "$2" = armel ] && integers=long
-    enum_typed_header "$top/platform/mediasdk/include/media_sdk.h" "$header" "$integers" || fail "no enum-typed header in $1"
+    enum_typed_header "$top/substitutes/mediasdk/include/media_sdk.h" "$header" "$integers" || fail "no enum-typed header in $1"
     grep -q '^typedef enum { HI_FALSE = 0, HI_TRUE = 1 } HI_BOOL;' "$header" || fail "$header: HI_BOOL is no enum"
     echo "camera-test: $header declares the boolean and the selectors as C enums${integers:+, the 32-bit integers as long}"
 }

@@ -4,7 +4,7 @@
 #  - desk, as the firmware takes it: library (SONAME), boardprobe, the public
 #    headers and isptune.pc, no substitutes;
 #  - desk with -DISPTUNE_INSTALL_SUBSTITUTES=ON: the substitutes, their
-#    headers in include/isptune/platform and isptune-sim as well; the
+#    headers in include/isptune/substitutes and isptune-sim as well; the
 #    example host (it reads the settings record) is built with
 #    `pkg-config --cflags --libs isptune` alone and run, so is a C99 host
 #    that runs the tuning thread in virtual time, and isptune-sim.
@@ -51,7 +51,7 @@ full=$dir/full
 cmake --install "$build" --prefix "$full"
 check_firmware_install "$full" substitutes || fail "the install with the substitutes"
 for f in media_sdk.h media_sdk_sim.h qx_system.h qx_system_sim.h vclock.h; do
-    [ -e "$full/include/isptune/platform/$f" ] || fail "missing $full/include/isptune/platform/$f"
+    [ -e "$full/include/isptune/substitutes/$f" ] || fail "missing $full/include/isptune/substitutes/$f"
 done
 
 export PKG_CONFIG_PATH=$full/lib/pkgconfig

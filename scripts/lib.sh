@@ -89,7 +89,7 @@ needs_only() {
 # only an install with the substitutes has, relative to the prefix.
 firmware_files=(lib/libisptune.so.1.0.0 lib/libisptune.so.1 lib/libisptune.so bin/boardprobe bin/isptune-dump
     include/isptune.h include/isptune_tables.h lib/pkgconfig/isptune.pc)
-substitute_files=(lib/libhisdk_sim.so lib/libqxsys_sim.so lib/libvclock.so include/isptune/platform bin/isptune-sim)
+substitute_files=(lib/libhisdk_sim.so lib/libqxsys_sim.so lib/libvclock.so include/isptune/substitutes bin/isptune-sim)
 
 # check_firmware_install PREFIX [substitutes]: the firmware files are
 # there, with the SONAME, and the substitutes' are there only when asked
