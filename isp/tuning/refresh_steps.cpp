@@ -79,8 +79,8 @@ struct NrxTableSlot {
     std::uint16_t offset;
     bool wide;  // 16-bit entries
 };
-#define ISP_NRX_TABLE_SLOT(name) {offsetof(NrxTableSet, name), sizeof(NrxTableSet::name[0]) == 2},
-constexpr NrxTableSlot kNrxTableSlots[kNrxFieldCount] = {ISP_NRX_TABLE_LIST(ISP_NRX_TABLE_SLOT)};
+#define ISP_NRX_TABLE_SLOT(table, ...) {offsetof(NrxTableSet, table), sizeof(NrxTableSet::table[0]) == 2},
+constexpr NrxTableSlot kNrxTableSlots[kNrxFieldCount] = {ISP_NRX_FIELDS(ISP_NRX_TABLE_SLOT)};
 #undef ISP_NRX_TABLE_SLOT
 
 // The values of a gain in every table of a set, in field order.
