@@ -1,5 +1,6 @@
-// The media SDK as the tuning library sees it: every record it changes,
-// described once with its get and set operations, and the one helper that
+// The media SDK as the tuning library sees it: a trait for every record it
+// changes, made from the one list of sdk_records.h, the record lock whose
+// token a shared record's get and set take, and the one helper that
 // performs a read-modify-write step and reports a failure.
 //
 // This header and system.h are the only places that name the SDK's and the
