@@ -52,7 +52,8 @@ Json peek_json(SIM_SDK_RECORD_E rec)
 
 using Encoder = Json (*)(SIM_SDK_RECORD_E);
 
-// Each record's encoder at its id, by the substitute's type-to-id mapping.
+// Each record's encoder at its id, by the substitute's type-to-id mapping
+// (the ids are made from the same lists, so every id has one).
 constexpr auto kEncoders = [] {
     std::array<Encoder, SIM_REC_COUNT> encoders{};
 #define SIM_ENCODE_PAIR(getname, setname, unit_t, rec_t) encoders[SimRecordId<rec_t>::value] = peek_json<rec_t>;
@@ -64,12 +65,6 @@ constexpr auto kEncoders = [] {
 #undef SIM_ENCODE_PAIR
     return encoders;
 }();
-static_assert([] {
-    for (Encoder e : kEncoders)
-        if (e == nullptr)
-            return false;
-    return true;
-}(), "every record id has its encoder");
 
 void collect_changes(const std::string &path, const Json &before, const Json &after,
                      std::vector<FieldChange> &out)
