@@ -48,11 +48,11 @@ inline void quiet_platform()
 inline void set_total_gain(unsigned gain)
 {
     ISP_EXP_INFO_S info;
-    sim_sdk_peek(SIM_REC_EXPOSURE_INFO, &info, sizeof info);
+    sim_sdk_peek(SIM_REC_ISP_EXP_INFO_S, &info, sizeof info);
     info.u32AGain = gain * 1024u;
     info.u32DGain = 1024;
     info.u32ISPDGain = 1024;
-    sim_sdk_poke(SIM_REC_EXPOSURE_INFO, &info, sizeof info);
+    sim_sdk_poke(SIM_REC_ISP_EXP_INFO_S, &info, sizeof info);
 }
 
 // The tuning thread started in virtual time, through its start-up and past

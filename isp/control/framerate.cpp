@@ -40,6 +40,23 @@ float choose_rate(int mode, float x, float f, float standard)
     return 0.0f;
 }
 
+// Get, choose and set the rate as one change of the public attributes,
+// which the host may change meanwhile through this operation of its own;
+// the marker is made or removed after the lock is released. Returns the
+// SDK's code of a failed get or set, 0 otherwise; `pub` holds the rate in
+// force.
+HI_S32 change_rate(const sys::SystemInfo &info, float gain, ISP_PUB_ATTR_S &pub)
+{
+    const sdk::RecordLock held;
+    if (HI_S32 rc = kOp.fetch<sdk::Public>(held, pub, kGetFailed))
+        return rc;
+    const float rate = choose_rate(current_mode(), gain, pub.f32FrameRate, standard_rate(info));
+    if (rate == 0.0f)
+        return 0;
+    pub.f32FrameRate = rate;
+    return kOp.store<sdk::Public>(held, pub, kSetFailed);
+}
+
 void update_marker(float rate)
 {
     if (rate == kLoweredRate)
@@ -61,14 +78,8 @@ extern "C" ISPTUNE_API int QX_ISP_FramerateAdjust(float fGain)
         return -1;
     }
     ISP_PUB_ATTR_S pub;
-    if (HI_S32 rc = kOp.fetch<sdk::Public>(pub, kGetFailed))
+    if (HI_S32 rc = change_rate(info, fGain, pub))
         return rc;
-    const float rate = choose_rate(current_mode(), fGain, pub.f32FrameRate, standard_rate(info));
-    if (rate != 0.0f) {
-        pub.f32FrameRate = rate;
-        if (HI_S32 rc = kOp.store<sdk::Public>(pub, kSetFailed))
-            return rc;
-    }
     update_marker(pub.f32FrameRate);
     return 0;
 }

@@ -99,6 +99,15 @@ void compose(LineBuffer &line, const OsdReading &r)
     std::printf("[Change Two]strlen(aStr) = %d\n", static_cast<int>(short_line(line, r)));
 }
 
+// The public attributes are shared with the frame-rate adjustment: read
+// under the record lock, so that the figure is never one of a change under
+// way.
+HI_S32 read_public(ISP_PUB_ATTR_S &pub)
+{
+    const sdk::RecordLock held;
+    return kDebugInfo.fetch<sdk::Public>(held, pub, kGetPublicFailed);
+}
+
 }  // namespace
 }  // namespace isp::diagnostics
 
@@ -132,7 +141,7 @@ ISPTUNE_API int QX_ISP_GetDebugInfo(char *pchText, int s32Index)
         return -1;
 
     ISP_PUB_ATTR_S pub;
-    if (HI_S32 rc = kDebugInfo.fetch<isp::sdk::Public>(pub, kGetPublicFailed))
+    if (HI_S32 rc = read_public(pub))
         return rc;
     ISP_EXP_INFO_S exposure = {};
     if (HI_S32 rc = isp::sdk::query_exposure(exposure)) {

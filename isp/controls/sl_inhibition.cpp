@@ -101,7 +101,7 @@ bool apply_inhibition(const sys::SystemInfo &info, const ISP_SLINHIBITION_CFG_T 
     const sdk::RecordLock held;
     ISP_DRC_ATTR_S drc;
     ISP_EXPOSURE_ATTR_S exposure;
-    if (!kOp.get<sdk::Drc>(drc, kGetDrcFail) || !kOp.get<sdk::Exposure>(exposure, kGetExposureFail))
+    if (!kOp.get<sdk::Drc>(held, drc, kGetDrcFail) || !kOp.get<sdk::Exposure>(held, exposure, kGetExposureFail))
         return false;
     ISP_AE_ATTR_S &ae = exposure.stAuto;
     std::printf("GetExposureAttr    enAEStrategyMode: %x u16HistRatioSlope: %x  u8MaxHistOffset: %x  "
@@ -114,7 +114,7 @@ bool apply_inhibition(const sys::SystemInfo &info, const ISP_SLINHIBITION_CFG_T 
     if (gate_open(info)) {
         if (cfg.u8Enable != 0)
             inhibit_drc(drc, cfg.u8DRCStrength);
-        if (!kOp.set<sdk::Drc>(cfg.u8Enable != 0 ? drc : stSLDRCAttr, kSetDrcFail))
+        if (!kOp.set<sdk::Drc>(held, cfg.u8Enable != 0 ? drc : stSLDRCAttr, kSetDrcFail))
             return false;
     }
     std::printf(" SetDRC   bEnable: %d    enOpType: %d    u8Strength: %x\n", drc.bEnable, drc.enOpType,
@@ -125,7 +125,7 @@ bool apply_inhibition(const sys::SystemInfo &info, const ISP_SLINHIBITION_CFG_T 
     std::printf("SetExposureAttr   enAEStrategyMode: %x u16HistRatioSlope: %x  u8MaxHistOffset: %x  "
                 "u8Compensation: %x\n",
                 ae.enAEStrategyMode, ae.u16HistRatioSlope, ae.u8MaxHistOffset, ae.u8Compensation);
-    return kOp.set<sdk::Exposure>(exposure, kSetExposureFail);
+    return kOp.set<sdk::Exposure>(held, exposure, kSetExposureFail);
 }
 
 }  // namespace

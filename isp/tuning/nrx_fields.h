@@ -47,57 +47,70 @@ struct NrxField : NrxPlace {
     }
 };
 
-inline constexpr int kNrxFieldCount = 65;
+// Every field, once, in the record's order: X(table, name, member, unit,
+// bit, width, count, role). `table` names the per-level tables that feed
+// the field (each mode defines one under this name, see NrxTableSet) and the
+// field's index (NrxTableIndex); `member` is its storage unit in the record's
+// version-2 layout.
+#define ISP_NRX_GROUP_FIELDS(X, n, strength_role)                                                    \
+    X(kNrxGroup##n##FlagA, "group " #n " flag A", astGroup[n - 1].u8Flags, 1, 0, 1, 1, kPlain)       \
+    X(kNrxGroup##n##FlagB, "group " #n " flag B", astGroup[n - 1].u8Flags, 1, 1, 1, 1, kPlain)       \
+    X(kNrxGroup##n##Mode, "group " #n " mode", astGroup[n - 1].u8Flags, 1, 2, 2, 1, kPlain)          \
+    X(kNrxGroup##n##Level, "group " #n " level", astGroup[n - 1].u8Level, 1, 0, 5, 1, kPlain)        \
+    X(kNrxGroup##n##Threshold1, "group " #n " threshold 1", astGroup[n - 1].au16Thr[0], 2, 0, 16, 1, kPlain) \
+    X(kNrxGroup##n##Threshold2, "group " #n " threshold 2", astGroup[n - 1].au16Thr[1], 2, 0, 16, 1, kPlain) \
+    X(kNrxGroup##n##Threshold3, "group " #n " threshold 3", astGroup[n - 1].au16Thr[2], 2, 0, 16, 1, kPlain) \
+    X(kNrxGroup##n##StrengthsA, "group " #n " strengths A", astGroup[n - 1].au16StrA, 2, 0, 16, 3, strength_role) \
+    X(kNrxGroup##n##StrengthsB, "group " #n " strengths B", astGroup[n - 1].au16StrB, 2, 0, 16, 3, strength_role)
+#define ISP_NRX_TEMPORAL_FIELDS(X, n)                                                                          \
+    X(kNrxTemporal##n##Strength, "temporal " #n " strength", astTemporal[n - 1].u16Strength3D, 2, 0, 10, 1,   \
+      kStrength3D)                                                                                             \
+    X(kNrxTemporal##n##ParameterP, "temporal " #n " parameter P", astTemporal[n - 1].u16Strength3D, 2, 10, 4, 1, \
+      kPlain)                                                                                                  \
+    X(kNrxTemporal##n##ParameterQ, "temporal " #n " parameter Q", astTemporal[n - 1].u16Strength3D, 2, 14, 2, 1, \
+      kPlain)                                                                                                  \
+    X(kNrxTemporal##n##ParameterR, "temporal " #n " parameter R", astTemporal[n - 1].u8Ctrl, 1, 4, 3, 1, kPlain)
+#define ISP_NRX_FIELDS(X)                                                                                  \
+    X(kNrxHeadLevel, "head level", u8HeadLevel, 1, 0, 8, 1, kPlain)                                        \
+    ISP_NRX_GROUP_FIELDS(X, 1, kPlain) ISP_NRX_GROUP_FIELDS(X, 2, kPlain) ISP_NRX_GROUP_FIELDS(X, 3, kPlain) \
+    ISP_NRX_GROUP_FIELDS(X, 4, kStrength2D) ISP_NRX_TEMPORAL_FIELDS(X, 1) ISP_NRX_TEMPORAL_FIELDS(X, 2)     \
+    X(kNrxTail1, "tail 1", u16TailWord1, 2, 0, 5, 1, kPlain)                                               \
+    X(kNrxTail2, "tail 2", u8TailByte1, 1, 0, 4, 1, kPlain)                                                \
+    X(kNrxTail3, "tail 3", u8TailByte1, 1, 4, 4, 1, kPlain)                                                \
+    X(kNrxTail4, "tail 4", u16TailWord2, 2, 0, 10, 1, kPlain)                                              \
+    X(kNrxTail5, "tail 5", u16TailWord2, 2, 10, 5, 1, kPlain)                                              \
+    X(kNrxTail6, "tail 6", u16TailWord3, 2, 0, 5, 1, kPlain)                                               \
+    X(kNrxTail7, "tail 7", u16TailWord3, 2, 5, 5, 1, kPlain)                                               \
+    X(kNrxTail8, "tail 8", u16TailWord3, 2, 12, 4, 1, kPlain)                                              \
+    X(kNrxTail9, "tail 9", u8TailByte2, 1, 0, 4, 1, kPlain)                                                \
+    X(kNrxTail10, "tail 10", u8TailByte2, 1, 4, 4, 1, kPlain)                                              \
+    X(kNrxTail11, "tail 11", u16TailWord4, 2, 0, 10, 1, kPlain)                                            \
+    X(kNrxTail12, "tail 12", u16TailWord4, 2, 10, 5, 1, kPlain)                                            \
+    X(kNrxTail13, "tail 13", u16TailWord5, 2, 0, 5, 1, kPlain)                                             \
+    X(kNrxTail14, "tail 14", u16TailWord5, 2, 5, 5, 1, kPlain)                                             \
+    X(kNrxTail15, "tail 15", u16TailWord5, 2, 12, 4, 1, kPlain)                                            \
+    X(kNrxTail16, "tail 16", au8Tail[0], 1, 0, 8, 1, kPlain)                                               \
+    X(kNrxTail17, "tail 17", au8Tail[1], 1, 0, 6, 1, kPlain)                                               \
+    X(kNrxTail18, "tail 18", au8Tail[2], 1, 0, 8, 1, kPlain)                                               \
+    X(kNrxTail19, "tail 19", au8Tail[3], 1, 0, 6, 1, kPlain)                                               \
+    X(kNrxTail20, "tail 20", au8Tail[4], 1, 0, 6, 1, kPlain)
+
+// Each field's place in the table, by its table's name.
+enum class NrxTableIndex : std::size_t {
+#define ISP_NRX_TABLE_INDEX(table, ...) table,
+    ISP_NRX_FIELDS(ISP_NRX_TABLE_INDEX)
+#undef ISP_NRX_TABLE_INDEX
+    kCount
+};
+
+inline constexpr int kNrxFieldCount = static_cast<int>(NrxTableIndex::kCount);
+static_assert(kNrxFieldCount == 65, "the refreshes set 65 fields of the noise-reduction record");
 
 #define NRX_AT(member) static_cast<std::uint16_t>(offsetof(VPSS_GRP_NRX_PARAM_S, stNRXParam_V2.member))
-#define NRX_GROUP(n, strength_role)                                                            \
-    NrxField{"group " #n " flag A", NRX_AT(astGroup[n - 1].u8Flags), 1, 0, 1, 1, NrxRole::kPlain}, \
-    NrxField{"group " #n " flag B", NRX_AT(astGroup[n - 1].u8Flags), 1, 1, 1, 1, NrxRole::kPlain}, \
-    NrxField{"group " #n " mode", NRX_AT(astGroup[n - 1].u8Flags), 1, 2, 2, 1, NrxRole::kPlain},   \
-    NrxField{"group " #n " level", NRX_AT(astGroup[n - 1].u8Level), 1, 0, 5, 1, NrxRole::kPlain},  \
-    NrxField{"group " #n " threshold 1", NRX_AT(astGroup[n - 1].au16Thr[0]), 2, 0, 16, 1, NrxRole::kPlain}, \
-    NrxField{"group " #n " threshold 2", NRX_AT(astGroup[n - 1].au16Thr[1]), 2, 0, 16, 1, NrxRole::kPlain}, \
-    NrxField{"group " #n " threshold 3", NRX_AT(astGroup[n - 1].au16Thr[2]), 2, 0, 16, 1, NrxRole::kPlain}, \
-    NrxField{"group " #n " strengths A", NRX_AT(astGroup[n - 1].au16StrA), 2, 0, 16, 3, strength_role},    \
-    NrxField{"group " #n " strengths B", NRX_AT(astGroup[n - 1].au16StrB), 2, 0, 16, 3, strength_role}
-#define NRX_TEMPORAL(n)                                                                                    \
-    NrxField{"temporal " #n " strength", NRX_AT(astTemporal[n - 1].u16Strength3D), 2, 0, 10, 1, NrxRole::kStrength3D}, \
-    NrxField{"temporal " #n " parameter P", NRX_AT(astTemporal[n - 1].u16Strength3D), 2, 10, 4, 1, NrxRole::kPlain},   \
-    NrxField{"temporal " #n " parameter Q", NRX_AT(astTemporal[n - 1].u16Strength3D), 2, 14, 2, 1, NrxRole::kPlain},   \
-    NrxField{"temporal " #n " parameter R", NRX_AT(astTemporal[n - 1].u8Ctrl), 1, 4, 3, 1, NrxRole::kPlain}
-
-inline constexpr std::array<NrxField, kNrxFieldCount> kNrxFields = {{
-    {"head level", NRX_AT(u8HeadLevel), 1, 0, 8, 1, NrxRole::kPlain},
-    NRX_GROUP(1, NrxRole::kPlain),
-    NRX_GROUP(2, NrxRole::kPlain),
-    NRX_GROUP(3, NrxRole::kPlain),
-    NRX_GROUP(4, NrxRole::kStrength2D),
-    NRX_TEMPORAL(1),
-    NRX_TEMPORAL(2),
-    {"tail 1", NRX_AT(u16TailWord1), 2, 0, 5, 1, NrxRole::kPlain},
-    {"tail 2", NRX_AT(u8TailByte1), 1, 0, 4, 1, NrxRole::kPlain},
-    {"tail 3", NRX_AT(u8TailByte1), 1, 4, 4, 1, NrxRole::kPlain},
-    {"tail 4", NRX_AT(u16TailWord2), 2, 0, 10, 1, NrxRole::kPlain},
-    {"tail 5", NRX_AT(u16TailWord2), 2, 10, 5, 1, NrxRole::kPlain},
-    {"tail 6", NRX_AT(u16TailWord3), 2, 0, 5, 1, NrxRole::kPlain},
-    {"tail 7", NRX_AT(u16TailWord3), 2, 5, 5, 1, NrxRole::kPlain},
-    {"tail 8", NRX_AT(u16TailWord3), 2, 12, 4, 1, NrxRole::kPlain},
-    {"tail 9", NRX_AT(u8TailByte2), 1, 0, 4, 1, NrxRole::kPlain},
-    {"tail 10", NRX_AT(u8TailByte2), 1, 4, 4, 1, NrxRole::kPlain},
-    {"tail 11", NRX_AT(u16TailWord4), 2, 0, 10, 1, NrxRole::kPlain},
-    {"tail 12", NRX_AT(u16TailWord4), 2, 10, 5, 1, NrxRole::kPlain},
-    {"tail 13", NRX_AT(u16TailWord5), 2, 0, 5, 1, NrxRole::kPlain},
-    {"tail 14", NRX_AT(u16TailWord5), 2, 5, 5, 1, NrxRole::kPlain},
-    {"tail 15", NRX_AT(u16TailWord5), 2, 12, 4, 1, NrxRole::kPlain},
-    {"tail 16", NRX_AT(au8Tail[0]), 1, 0, 8, 1, NrxRole::kPlain},
-    {"tail 17", NRX_AT(au8Tail[1]), 1, 0, 6, 1, NrxRole::kPlain},
-    {"tail 18", NRX_AT(au8Tail[2]), 1, 0, 8, 1, NrxRole::kPlain},
-    {"tail 19", NRX_AT(au8Tail[3]), 1, 0, 6, 1, NrxRole::kPlain},
-    {"tail 20", NRX_AT(au8Tail[4]), 1, 0, 6, 1, NrxRole::kPlain},
-}};
-
-#undef NRX_TEMPORAL
-#undef NRX_GROUP
+#define ISP_NRX_FIELD(table, name, member, unit, bit, width, count, role) \
+    NrxField{name, NRX_AT(member), unit, bit, width, count, NrxRole::role},
+inline constexpr std::array<NrxField, kNrxFieldCount> kNrxFields = {{ISP_NRX_FIELDS(ISP_NRX_FIELD)}};
+#undef ISP_NRX_FIELD
 #undef NRX_AT
 
 #pragma GCC visibility push(hidden)
@@ -107,12 +120,12 @@ inline constexpr std::array<NrxField, kNrxFieldCount> kNrxFields = {{
 extern const std::array<NrxPlace, kNrxFieldCount> kNrxPlaces;
 #pragma GCC visibility pop
 
-// Index of a field in the table, by role order: the two temporal strengths
-// and the two 2D-strength triples.
-inline constexpr int kNrxGroup4StrengthsA = 1 + 3 * 9 + 7;
-inline constexpr int kNrxGroup4StrengthsB = kNrxGroup4StrengthsA + 1;
-inline constexpr int kNrxTemporal1Strength = 1 + 4 * 9;
-inline constexpr int kNrxTemporal2Strength = kNrxTemporal1Strength + 4;
+// The fields that the manual strength controls own, by index: the two
+// temporal strengths and the two 2D-strength triples.
+inline constexpr int kNrxGroup4StrengthsA = static_cast<int>(NrxTableIndex::kNrxGroup4StrengthsA);
+inline constexpr int kNrxGroup4StrengthsB = static_cast<int>(NrxTableIndex::kNrxGroup4StrengthsB);
+inline constexpr int kNrxTemporal1Strength = static_cast<int>(NrxTableIndex::kNrxTemporal1Strength);
+inline constexpr int kNrxTemporal2Strength = static_cast<int>(NrxTableIndex::kNrxTemporal2Strength);
 
 constexpr std::uint32_t nrx_mask(const NrxPlace &f)
 {
@@ -149,23 +162,9 @@ static_assert(kNrxFields[kNrxGroup4StrengthsB].role == NrxRole::kStrength2D);
 static_assert(kNrxFields[kNrxTemporal1Strength].role == NrxRole::kStrength3D);
 static_assert(kNrxFields[kNrxTemporal2Strength].role == NrxRole::kStrength3D);
 
-// The per-level tables that feed the fields, named after them, in field
-// order. Each mode defines tables under these names in its own namespace and
-// lists them with ISP_NRX_TABLE_LIST, so the order is written once.
-#define ISP_NRX_GROUP_TABLES(X, n)                                                            \
-    X(kNrxGroup##n##FlagA) X(kNrxGroup##n##FlagB) X(kNrxGroup##n##Mode) X(kNrxGroup##n##Level) \
-    X(kNrxGroup##n##Threshold1) X(kNrxGroup##n##Threshold2) X(kNrxGroup##n##Threshold3)        \
-    X(kNrxGroup##n##StrengthsA) X(kNrxGroup##n##StrengthsB)
-#define ISP_NRX_TEMPORAL_TABLES(X, n) \
-    X(kNrxTemporal##n##Strength) X(kNrxTemporal##n##ParameterP) X(kNrxTemporal##n##ParameterQ) X(kNrxTemporal##n##ParameterR)
-#define ISP_NRX_TABLE_LIST(X)                                                                                   \
-    X(kNrxHeadLevel)                                                                                            \
-    ISP_NRX_GROUP_TABLES(X, 1) ISP_NRX_GROUP_TABLES(X, 2) ISP_NRX_GROUP_TABLES(X, 3) ISP_NRX_GROUP_TABLES(X, 4) \
-    ISP_NRX_TEMPORAL_TABLES(X, 1) ISP_NRX_TEMPORAL_TABLES(X, 2)                                                 \
-    X(kNrxTail1) X(kNrxTail2) X(kNrxTail3) X(kNrxTail4) X(kNrxTail5) X(kNrxTail6) X(kNrxTail7)                 \
-    X(kNrxTail8) X(kNrxTail9) X(kNrxTail10) X(kNrxTail11) X(kNrxTail12) X(kNrxTail13) X(kNrxTail14)            \
-    X(kNrxTail15) X(kNrxTail16) X(kNrxTail17) X(kNrxTail18) X(kNrxTail19) X(kNrxTail20)
-#define ISP_NRX_TABLE_ENTRY(name) name,
+// A mode's per-level tables: each mode defines them under the fields' table
+// names in its own namespace, listed in field order with ISP_NRX_FIELDS.
+#define ISP_NRX_TABLE_OF_SET(table, ...) kNrxTableSet.table,
 
 // The element type of a field's tables: that of its storage unit.
 template <std::size_t I>
@@ -173,28 +172,20 @@ using NrxEntry = std::conditional_t<kNrxFields[I].unit == 1, std::uint8_t, std::
 
 // Four of the names below are also those of the field indexes above (the
 // tables are named after their fields); they are only ever named through
-// the enumeration or a set.
+// the set.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wshadow"
-
-// The tables' places in field order, by name.
-enum class NrxTableIndex : std::size_t {
-#define ISP_NRX_TABLE_INDEX(name) name,
-    ISP_NRX_TABLE_LIST(ISP_NRX_TABLE_INDEX)
-#undef ISP_NRX_TABLE_INDEX
-};
 
 // One mode's per-level tables in one object, a member per field in field
 // order named after its table. The refresh reaches every table at an offset
 // from the object (the same offsets in both modes), so that no list of
 // pointers needs relocating when the library is loaded.
 struct NrxTableSet {
-#define ISP_NRX_TABLE_MEMBER(name) NrxEntry<static_cast<std::size_t>(NrxTableIndex::name)> name[kGainLevels];
-    ISP_NRX_TABLE_LIST(ISP_NRX_TABLE_MEMBER)
+#define ISP_NRX_TABLE_MEMBER(table, ...) NrxEntry<static_cast<std::size_t>(NrxTableIndex::table)> table[kGainLevels];
+    ISP_NRX_FIELDS(ISP_NRX_TABLE_MEMBER)
 #undef ISP_NRX_TABLE_MEMBER
 };
 #pragma GCC diagnostic pop
-#define ISP_NRX_TABLE_OF_SET(name) kNrxTableSet.name,
 
 // A mode's per-level tables in field order, as a list (each entry a table of
 // kNrxTableSet), for the compile-time checks, the tools and the tests.

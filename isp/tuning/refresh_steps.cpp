@@ -79,8 +79,8 @@ struct NrxTableSlot {
     std::uint16_t offset;
     bool wide;  // 16-bit entries
 };
-#define ISP_NRX_TABLE_SLOT(name) {offsetof(NrxTableSet, name), sizeof(NrxTableSet::name[0]) == 2},
-constexpr NrxTableSlot kNrxTableSlots[kNrxFieldCount] = {ISP_NRX_TABLE_LIST(ISP_NRX_TABLE_SLOT)};
+#define ISP_NRX_TABLE_SLOT(table, ...) {offsetof(NrxTableSet, table), sizeof(NrxTableSet::table[0]) == 2},
+constexpr NrxTableSlot kNrxTableSlots[kNrxFieldCount] = {ISP_NRX_FIELDS(ISP_NRX_TABLE_SLOT)};
 #undef ISP_NRX_TABLE_SLOT
 
 // The values of a gain in every table of a set, in field order.
@@ -180,11 +180,11 @@ void shade_mesh(const sdk::Op &op, std::uint16_t strength)
     // would be zeros), so it is not sent back.
     const sdk::RecordLock held;
     ISP_SHADING_ATTR_S r;
-    if (!op.get<sdk::MeshShading>(r, kMeshReports.get))
+    if (!op.get<sdk::MeshShading>(held, r, kMeshReports.get))
         return;
     r.bEnable = HI_TRUE;
     r.u16MeshStr = strength;
-    op.set<sdk::MeshShading>(r, kMeshReports.set);
+    op.set<sdk::MeshShading>(held, r, kMeshReports.set);
 }
 
 bool set_black_levels(const sdk::Op &op, const Reports &reports, const Pass &pass, BlackLevels choice)

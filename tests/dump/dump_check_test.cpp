@@ -25,6 +25,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "control/platform/sdk_records.h"
 #include "sim_runner.h"
 
 extern char **environ;
@@ -138,16 +139,11 @@ std::string last_line(const std::string &out)
     return lines.empty() ? "" : lines.back();
 }
 
-// The records every dump holds: the exposure information and the 22
-// records the library gets and sets.
-const char *const kRecordNames[] = {
-    "ISP_EXP_INFO_S",        "ISP_EXPOSURE_ATTR_S",   "ISP_WB_ATTR_S",         "ISP_AWB_ATTR_EX_S",
-    "ISP_BLACK_LEVEL_S",     "ISP_DRC_ATTR_S",        "ISP_DEFOG_ATTR_S",      "ISP_GAMMA_ATTR_S",
-    "ISP_SATURATION_ATTR_S", "ISP_COLORMATRIX_ATTR_S", "ISP_ANTI_FALSECOLOR_S", "ISP_DEMOSAIC_ATTR_S",
-    "ISP_DP_DYNAMIC_ATTR_S", "ISP_SHADING_ATTR_S",    "ISP_LOCAL_CAC_ATTR_S",  "ISP_SHARPEN_ATTR_S",
-    "ISP_IRIS_ATTR_S",       "ISP_PUB_ATTR_S",        "VI_DCI_PARAM_S",        "VI_CSC_ATTR_S",
-    "VPSS_GRP_NRX_PARAM_S",  "VPSS_GRP_SHARPEN_PARAM_S", "VPSS_GRP_ATTR_S",
-};
+// The records every dump holds: the exposure information and every record
+// the library gets and sets (the boundary's list).
+#define ISPTEST_RECORD_NAME(trait, type, unit, get, set, sharing) #type,
+const char *const kRecordNames[] = {"ISP_EXP_INFO_S", ISPTUNE_SDK_RECORDS(ISPTEST_RECORD_NAME)};
+#undef ISPTEST_RECORD_NAME
 
 struct StateCase {
     const char *mode;

@@ -46,11 +46,11 @@ __attribute__((constructor)) static void prepare_state(void)
     const int gain = gain_text != NULL && atoi(gain_text) > 0 ? atoi(gain_text) : 1;
 
     ISP_EXP_INFO_S info;
-    sim_sdk_peek(SIM_REC_EXPOSURE_INFO, &info, sizeof info);
+    sim_sdk_peek(SIM_REC_ISP_EXP_INFO_S, &info, sizeof info);
     info.u32AGain = (HI_U32)gain * 1024u;
     info.u32DGain = 1024u;
     info.u32ISPDGain = 1024u;
-    sim_sdk_poke(SIM_REC_EXPOSURE_INFO, &info, sizeof info);
+    sim_sdk_poke(SIM_REC_ISP_EXP_INFO_S, &info, sizeof info);
     sim_sys_set_ircut(night);
     sim_sys_set_echo(0);
 

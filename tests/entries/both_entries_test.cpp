@@ -40,7 +40,7 @@ TEST_F(BothEntries, SharpenOnlyAtNeutralSharpness)
             for (const char *call : kSharpenCalls)
                 EXPECT_EQ(sim_sdk_call_count(call), expected_calls) << call;
             if (sharpness != 128) {
-                for (SIM_SDK_RECORD_E id : {SIM_REC_SHARPEN_ATTR, SIM_REC_VPSS_GRP_SHARPEN, SIM_REC_VPSS_GRP_ATTR})
+                for (SIM_SDK_RECORD_E id : {SIM_REC_ISP_SHARPEN_ATTR_S, SIM_REC_VPSS_GRP_SHARPEN_PARAM_S, SIM_REC_VPSS_GRP_ATTR_S})
                     EXPECT_TRUE(entrytest::record_unchanged(before, id));
             }
             // The steps after sharpening still run.

@@ -116,8 +116,8 @@ TEST_F(ColourEntry, WritesItsTablesAndKeepsEverythingElseAsRead)
     }));
     // Dynamic contrast on again after a night, with its gains as read.
     EXPECT_TRUE(record_is<VI_DCI_PARAM_S>(before, [](VI_DCI_PARAM_S &d) { isp::sdk::assign(d.bEnable, 1); }));
-    for (SIM_SDK_RECORD_E untouched : {SIM_REC_WB_ATTR, SIM_REC_AWB_ATTR_EX, SIM_REC_BLACK_LEVEL, SIM_REC_DRC_ATTR,
-                                       SIM_REC_DEFOG_ATTR, SIM_REC_VPSS_NRX_PARAM})
+    for (SIM_SDK_RECORD_E untouched : {SIM_REC_ISP_WB_ATTR_S, SIM_REC_ISP_AWB_ATTR_EX_S, SIM_REC_ISP_BLACK_LEVEL_S, SIM_REC_ISP_DRC_ATTR_S,
+                                       SIM_REC_ISP_DEFOG_ATTR_S, SIM_REC_VPSS_GRP_NRX_PARAM_S})
         EXPECT_TRUE(entrytest::record_unchanged(before, untouched));
 }
 
@@ -154,33 +154,33 @@ TEST_F(ColourEntry, EveryFailingCallPrintsItsLineAndEndsTheEntry)
     };
     entrytest::walk_failures(ISP_SetParamDay, isp::kColourMode, {
         {"HI_MPI_ISP_GetExposureAttr", line("", 844)},
-        {"HI_MPI_ISP_SetExposureAttr", line("", 866), SIM_REC_EXPOSURE_ATTR},
+        {"HI_MPI_ISP_SetExposureAttr", line("", 866), SIM_REC_ISP_EXPOSURE_ATTR_S},
         {"HI_MPI_ISP_GetGammaAttr", line("", 875)},
-        {"HI_MPI_ISP_SetGammaAttr", line("", 889), SIM_REC_GAMMA_ATTR},
+        {"HI_MPI_ISP_SetGammaAttr", line("", 889), SIM_REC_ISP_GAMMA_ATTR_S},
         {"HI_MPI_ISP_GetSaturationAttr", line("HI_MPI_ISP_GetSaturationAttr ", 900)},
-        {"HI_MPI_ISP_SetSaturationAttr", line("HI_MPI_ISP_SetSaturationAttr ", 912), SIM_REC_SATURATION_ATTR},
+        {"HI_MPI_ISP_SetSaturationAttr", line("HI_MPI_ISP_SetSaturationAttr ", 912), SIM_REC_ISP_SATURATION_ATTR_S},
         {"HI_MPI_ISP_GetSharpenAttr", line("", 924)},
-        {"HI_MPI_ISP_SetSharpenAttr", line("", 946), SIM_REC_SHARPEN_ATTR},
+        {"HI_MPI_ISP_SetSharpenAttr", line("", 946), SIM_REC_ISP_SHARPEN_ATTR_S},
         {"HI_MPI_VPSS_GetGrpSharpen", line("", 956)},
         {"HI_MPI_VPSS_GetGrpAttr", "HI_MPI_VPSS_GetGrpAttr failed\n"},
-        {"HI_MPI_VPSS_SetGrpAttr", "", SIM_REC_VPSS_GRP_ATTR},
-        {"HI_MPI_VPSS_SetGrpSharpen", line("", 996), SIM_REC_VPSS_GRP_SHARPEN},
+        {"HI_MPI_VPSS_SetGrpAttr", "", SIM_REC_VPSS_GRP_ATTR_S},
+        {"HI_MPI_VPSS_SetGrpSharpen", line("", 996), SIM_REC_VPSS_GRP_SHARPEN_PARAM_S},
         {"HI_MPI_ISP_GetCCMAttr", line("HI_MPI_ISP_GetCCMAttr ", 1006)},
-        {"HI_MPI_ISP_SetCCMAttr", line("HI_MPI_ISP_SetCCMAttr ", 1025), SIM_REC_CCM_ATTR},
+        {"HI_MPI_ISP_SetCCMAttr", line("HI_MPI_ISP_SetCCMAttr ", 1025), SIM_REC_ISP_COLORMATRIX_ATTR_S},
         {"HI_MPI_ISP_GetAntiFalseColorAttr", line("HI_MPI_ISP_GetAntiFalseColorAttr ", 1034)},
         {"HI_MPI_ISP_SetAntiFalseColorAttr", line("HI_MPI_ISP_SetAntiFalseColorAttr ", 1050),
-         SIM_REC_ANTI_FALSE_COLOR},
+         SIM_REC_ISP_ANTI_FALSECOLOR_S},
         {"HI_MPI_ISP_GetDemosaicAttr", line("HI_MPI_ISP_GetDemosaicAttr ", 1060)},
-        {"HI_MPI_ISP_SetDemosaicAttr", line("HI_MPI_ISP_SetDemosaicAttr ", 1074), SIM_REC_DEMOSAIC_ATTR},
+        {"HI_MPI_ISP_SetDemosaicAttr", line("HI_MPI_ISP_SetDemosaicAttr ", 1074), SIM_REC_ISP_DEMOSAIC_ATTR_S},
         {"HI_MPI_ISP_GetDPDynamicAttr", line("HI_MPI_ISP_GetDPDynamicAttr ", 1083)},
-        {"HI_MPI_ISP_SetDPDynamicAttr", line("HI_MPI_ISP_SetDPDynamicAttr ", 1097), SIM_REC_DP_DYNAMIC_ATTR},
+        {"HI_MPI_ISP_SetDPDynamicAttr", line("HI_MPI_ISP_SetDPDynamicAttr ", 1097), SIM_REC_ISP_DP_DYNAMIC_ATTR_S},
         {"HI_MPI_ISP_GetMeshShadingAttr", line("HI_MPI_ISP_GetMeshShadingAttr ", 1106)},
         {"HI_MPI_ISP_SetMeshShadingAttr", line("HI_MPI_ISP_SetMeshShadingAttr ", 1122),
-         SIM_REC_MESH_SHADING_ATTR},
+         SIM_REC_ISP_SHADING_ATTR_S},
         {"HI_MPI_ISP_GetLocalCacAttr", line("HI_MPI_ISP_GetLocalCacAttr ", 1132)},
-        {"HI_MPI_ISP_SetLocalCacAttr", line("HI_MPI_ISP_SetLocalCacAttr ", 1145), SIM_REC_LOCAL_CAC_ATTR},
+        {"HI_MPI_ISP_SetLocalCacAttr", line("HI_MPI_ISP_SetLocalCacAttr ", 1145), SIM_REC_ISP_LOCAL_CAC_ATTR_S},
         {"HI_MPI_VI_GetDCIParam", line("HI_MPI_VI_GetDCIParam ", 1155)},
-        {"HI_MPI_VI_SetDCIParam", line("HI_MPI_VI_SetDCIParam ", 1164), SIM_REC_VI_DCI_PARAM},
+        {"HI_MPI_VI_SetDCIParam", line("HI_MPI_VI_SetDCIParam ", 1164), SIM_REC_VI_DCI_PARAM_S},
     });
 }
 

@@ -95,8 +95,8 @@ TEST_F(NightEntry, WritesItsTablesAndKeepsEverythingElseAsRead)
         levels(dp.stAuto.au16BlendRatio, gNightBlendRatio);
     }));
     for (SIM_SDK_RECORD_E untouched :
-         {SIM_REC_WB_ATTR, SIM_REC_AWB_ATTR_EX, SIM_REC_BLACK_LEVEL, SIM_REC_DRC_ATTR, SIM_REC_DEFOG_ATTR,
-          SIM_REC_VPSS_NRX_PARAM, SIM_REC_VI_DCI_PARAM, SIM_REC_MESH_SHADING_ATTR, SIM_REC_LOCAL_CAC_ATTR})
+         {SIM_REC_ISP_WB_ATTR_S, SIM_REC_ISP_AWB_ATTR_EX_S, SIM_REC_ISP_BLACK_LEVEL_S, SIM_REC_ISP_DRC_ATTR_S, SIM_REC_ISP_DEFOG_ATTR_S,
+          SIM_REC_VPSS_GRP_NRX_PARAM_S, SIM_REC_VI_DCI_PARAM_S, SIM_REC_ISP_SHADING_ATTR_S, SIM_REC_ISP_LOCAL_CAC_ATTR_S})
         EXPECT_TRUE(entrytest::record_unchanged(before, untouched));
 }
 
@@ -146,26 +146,26 @@ TEST_F(NightEntry, EveryFailingCallPrintsItsLineAndEndsTheEntry)
     };
     entrytest::walk_failures(ISP_SetParamNight, isp::kNightMode, {
         {"HI_MPI_ISP_GetExposureAttr", line("", 1646)},
-        {"HI_MPI_ISP_SetExposureAttr", line("", 1667), SIM_REC_EXPOSURE_ATTR},
+        {"HI_MPI_ISP_SetExposureAttr", line("", 1667), SIM_REC_ISP_EXPOSURE_ATTR_S},
         {"HI_MPI_ISP_GetGammaAttr", line("", 1676)},
-        {"HI_MPI_ISP_SetGammaAttr", line("", 1690), SIM_REC_GAMMA_ATTR},
+        {"HI_MPI_ISP_SetGammaAttr", line("", 1690), SIM_REC_ISP_GAMMA_ATTR_S},
         {"HI_MPI_ISP_GetSaturationAttr", line("HI_MPI_ISP_GetSaturationAttr ", 1702)},
-        {"HI_MPI_ISP_SetSaturationAttr", line("HI_MPI_ISP_SetSaturationAttr ", 1711), SIM_REC_SATURATION_ATTR},
+        {"HI_MPI_ISP_SetSaturationAttr", line("HI_MPI_ISP_SetSaturationAttr ", 1711), SIM_REC_ISP_SATURATION_ATTR_S},
         {"HI_MPI_ISP_GetCCMAttr", line("HI_MPI_ISP_GetCCMAttr ", 1722)},
-        {"HI_MPI_ISP_SetCCMAttr", line("HI_MPI_ISP_SetCCMAttr ", 1737), SIM_REC_CCM_ATTR},
+        {"HI_MPI_ISP_SetCCMAttr", line("HI_MPI_ISP_SetCCMAttr ", 1737), SIM_REC_ISP_COLORMATRIX_ATTR_S},
         {"HI_MPI_ISP_GetSharpenAttr", line("", 1749)},
-        {"HI_MPI_ISP_SetSharpenAttr", line("", 1770), SIM_REC_SHARPEN_ATTR},
+        {"HI_MPI_ISP_SetSharpenAttr", line("", 1770), SIM_REC_ISP_SHARPEN_ATTR_S},
         {"HI_MPI_VPSS_GetGrpSharpen", line("", 1782)},
         {"HI_MPI_VPSS_GetGrpAttr", "HI_MPI_VPSS_GetGrpAttr failed\n"},
-        {"HI_MPI_VPSS_SetGrpAttr", "", SIM_REC_VPSS_GRP_ATTR},
-        {"HI_MPI_VPSS_SetGrpSharpen", line("", 1817), SIM_REC_VPSS_GRP_SHARPEN},
+        {"HI_MPI_VPSS_SetGrpAttr", "", SIM_REC_VPSS_GRP_ATTR_S},
+        {"HI_MPI_VPSS_SetGrpSharpen", line("", 1817), SIM_REC_VPSS_GRP_SHARPEN_PARAM_S},
         {"HI_MPI_ISP_GetDemosaicAttr", line("HI_MPI_ISP_GetDemosaicAttr ", 1828)},
-        {"HI_MPI_ISP_SetDemosaicAttr", line("HI_MPI_ISP_SetDemosaicAttr ", 1846), SIM_REC_DEMOSAIC_ATTR},
+        {"HI_MPI_ISP_SetDemosaicAttr", line("HI_MPI_ISP_SetDemosaicAttr ", 1846), SIM_REC_ISP_DEMOSAIC_ATTR_S},
         {"HI_MPI_ISP_GetAntiFalseColorAttr", line("HI_MPI_ISP_GetAntiFalseColorAttr ", 1855)},
         {"HI_MPI_ISP_SetAntiFalseColorAttr", line("HI_MPI_ISP_SetAntiFalseColorAttr ", 1864),
-         SIM_REC_ANTI_FALSE_COLOR},
+         SIM_REC_ISP_ANTI_FALSECOLOR_S},
         {"HI_MPI_ISP_GetDPDynamicAttr", line("HI_MPI_ISP_GetDPDynamicAttr ", 1873)},
-        {"HI_MPI_ISP_SetDPDynamicAttr", line("HI_MPI_ISP_SetDPDynamicAttr ", 1887), SIM_REC_DP_DYNAMIC_ATTR},
+        {"HI_MPI_ISP_SetDPDynamicAttr", line("HI_MPI_ISP_SetDPDynamicAttr ", 1887), SIM_REC_ISP_DP_DYNAMIC_ATTR_S},
     });
 }
 

@@ -43,15 +43,15 @@ inline Snapshot snapshot() { return isptest::sdk_snapshot(); }
 inline SIM_SDK_RECORD_E record_set_by(const std::string &call)
 {
     static const std::map<std::string, SIM_SDK_RECORD_E> kSetters{
-        {"HI_MPI_ISP_SetExposureAttr", SIM_REC_EXPOSURE_ATTR},
-        {"HI_MPI_ISP_SetWBAttr", SIM_REC_WB_ATTR},
-        {"HI_MPI_ISP_SetAWBAttrEx", SIM_REC_AWB_ATTR_EX},
-        {"HI_MPI_ISP_SetDRCAttr", SIM_REC_DRC_ATTR},
-        {"HI_MPI_VI_SetDCIParam", SIM_REC_VI_DCI_PARAM},
-        {"HI_MPI_ISP_SetBlackLevelAttr", SIM_REC_BLACK_LEVEL},
-        {"HI_MPI_ISP_SetIrisAttr", SIM_REC_IRIS_ATTR},
-        {"HI_MPI_ISP_SetDcirisAttr", SIM_REC_DCIRIS_ATTR},
-        {"HI_MPI_ISP_SetPubAttr", SIM_REC_PUB_ATTR},
+        {"HI_MPI_ISP_SetExposureAttr", SIM_REC_ISP_EXPOSURE_ATTR_S},
+        {"HI_MPI_ISP_SetWBAttr", SIM_REC_ISP_WB_ATTR_S},
+        {"HI_MPI_ISP_SetAWBAttrEx", SIM_REC_ISP_AWB_ATTR_EX_S},
+        {"HI_MPI_ISP_SetDRCAttr", SIM_REC_ISP_DRC_ATTR_S},
+        {"HI_MPI_VI_SetDCIParam", SIM_REC_VI_DCI_PARAM_S},
+        {"HI_MPI_ISP_SetBlackLevelAttr", SIM_REC_ISP_BLACK_LEVEL_S},
+        {"HI_MPI_ISP_SetIrisAttr", SIM_REC_ISP_IRIS_ATTR_S},
+        {"HI_MPI_ISP_SetDcirisAttr", SIM_REC_ISP_DCIRIS_ATTR_S},
+        {"HI_MPI_ISP_SetPubAttr", SIM_REC_ISP_PUB_ATTR_S},
     };
     const auto it = kSetters.find(call);
     return it == kSetters.end() ? SIM_REC_COUNT : it->second;

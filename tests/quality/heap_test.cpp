@@ -74,9 +74,9 @@ void set_settings(unsigned char value)
 void set_gain(unsigned again)
 {
     ISP_EXP_INFO_S info;
-    sim_sdk_peek(SIM_REC_EXPOSURE_INFO, &info, sizeof info);
+    sim_sdk_peek(SIM_REC_ISP_EXP_INFO_S, &info, sizeof info);
     info.u32AGain = again;
-    sim_sdk_poke(SIM_REC_EXPOSURE_INFO, &info, sizeof info);
+    sim_sdk_poke(SIM_REC_ISP_EXP_INFO_S, &info, sizeof info);
 }
 
 void call_every_operation(const quality::Inputs &in)

@@ -99,7 +99,7 @@ TEST_F(BothRefreshes, DnrModeIsTheOneReadAtTheStart)
     set_byte(kDnrMode, 0);
     // The colour refresh sets the exposure record before noise reduction.
     sim_sdk_set_hook([](SIM_SDK_RECORD_E id, void *) {
-        if (id == SIM_REC_EXPOSURE_ATTR)
+        if (id == SIM_REC_ISP_EXPOSURE_ATTR_S)
             sim_sys_set_byte(kDnrMode, 3);
     }, nullptr);
     ASSERT_EQ(refresh(kModes[0]), 0);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "control/platform/sdk_records.h"
 #include "media_sdk.h"
 #include "qx_system_sim.h"
 
@@ -104,50 +105,19 @@ Stream without_calls_but(const Stream &stream, const std::vector<std::string> &o
 
 }  // namespace isptest
 
-// Every SDK operation, wrapped: noted in the stream, then passed on.
-#define ISPTEST_WRAP_PAIR(get, set, unit_t, rec_t)                                    \
-    extern "C" HI_S32 __real_##get(unit_t, rec_t *);                                  \
-    extern "C" HI_S32 __real_##set(unit_t, const rec_t *);                            \
-    extern "C" HI_S32 __wrap_##get(unit_t unit, rec_t *record)                        \
-    {                                                                                 \
-        isptest::note_call(#get);                                                     \
-        return __real_##get(unit, record);                                            \
-    }                                                                                 \
-    extern "C" HI_S32 __wrap_##set(unit_t unit, const rec_t *record)                  \
-    {                                                                                 \
-        isptest::note_call(#set);                                                     \
-        return __real_##set(unit, record);                                            \
+// Every SDK operation of the boundary's lists, wrapped: noted in the stream,
+// then passed on.
+#define ISPTEST_WRAP(op, unit_t, rec_t)                         \
+    extern "C" HI_S32 __real_##op(unit_t, rec_t *);             \
+    extern "C" HI_S32 __wrap_##op(unit_t unit, rec_t *record)   \
+    {                                                           \
+        isptest::note_call(#op);                                \
+        return __real_##op(unit, record);                       \
     }
-#define ISPTEST_WRAP_ONE(op, rec_t)                        \
-    extern "C" HI_S32 __real_##op(ISP_DEV, rec_t *);       \
-    extern "C" HI_S32 __wrap_##op(ISP_DEV unit, rec_t *record) \
-    {                                                      \
-        isptest::note_call(#op);                           \
-        return __real_##op(unit, record);                  \
-    }
-
-ISPTEST_WRAP_PAIR(HI_MPI_ISP_GetExposureAttr, HI_MPI_ISP_SetExposureAttr, ISP_DEV, ISP_EXPOSURE_ATTR_S)
-ISPTEST_WRAP_PAIR(HI_MPI_ISP_GetWBAttr, HI_MPI_ISP_SetWBAttr, ISP_DEV, ISP_WB_ATTR_S)
-ISPTEST_WRAP_PAIR(HI_MPI_ISP_GetAWBAttrEx, HI_MPI_ISP_SetAWBAttrEx, ISP_DEV, ISP_AWB_ATTR_EX_S)
-ISPTEST_WRAP_PAIR(HI_MPI_ISP_GetBlackLevelAttr, HI_MPI_ISP_SetBlackLevelAttr, ISP_DEV, ISP_BLACK_LEVEL_S)
-ISPTEST_WRAP_PAIR(HI_MPI_ISP_GetDRCAttr, HI_MPI_ISP_SetDRCAttr, ISP_DEV, ISP_DRC_ATTR_S)
-ISPTEST_WRAP_PAIR(HI_MPI_ISP_GetDeFogAttr, HI_MPI_ISP_SetDeFogAttr, ISP_DEV, ISP_DEFOG_ATTR_S)
-ISPTEST_WRAP_PAIR(HI_MPI_ISP_GetGammaAttr, HI_MPI_ISP_SetGammaAttr, ISP_DEV, ISP_GAMMA_ATTR_S)
-ISPTEST_WRAP_PAIR(HI_MPI_ISP_GetSaturationAttr, HI_MPI_ISP_SetSaturationAttr, ISP_DEV, ISP_SATURATION_ATTR_S)
-ISPTEST_WRAP_PAIR(HI_MPI_ISP_GetCCMAttr, HI_MPI_ISP_SetCCMAttr, ISP_DEV, ISP_COLORMATRIX_ATTR_S)
-ISPTEST_WRAP_PAIR(HI_MPI_ISP_GetAntiFalseColorAttr, HI_MPI_ISP_SetAntiFalseColorAttr, ISP_DEV, ISP_ANTI_FALSECOLOR_S)
-ISPTEST_WRAP_PAIR(HI_MPI_ISP_GetDemosaicAttr, HI_MPI_ISP_SetDemosaicAttr, ISP_DEV, ISP_DEMOSAIC_ATTR_S)
-ISPTEST_WRAP_PAIR(HI_MPI_ISP_GetDPDynamicAttr, HI_MPI_ISP_SetDPDynamicAttr, ISP_DEV, ISP_DP_DYNAMIC_ATTR_S)
-ISPTEST_WRAP_PAIR(HI_MPI_ISP_GetMeshShadingAttr, HI_MPI_ISP_SetMeshShadingAttr, ISP_DEV, ISP_SHADING_ATTR_S)
-ISPTEST_WRAP_PAIR(HI_MPI_ISP_GetLocalCacAttr, HI_MPI_ISP_SetLocalCacAttr, ISP_DEV, ISP_LOCAL_CAC_ATTR_S)
-ISPTEST_WRAP_PAIR(HI_MPI_ISP_GetSharpenAttr, HI_MPI_ISP_SetSharpenAttr, ISP_DEV, ISP_SHARPEN_ATTR_S)
-ISPTEST_WRAP_PAIR(HI_MPI_ISP_GetIrisAttr, HI_MPI_ISP_SetIrisAttr, ISP_DEV, ISP_IRIS_ATTR_S)
-ISPTEST_WRAP_PAIR(HI_MPI_ISP_GetPubAttr, HI_MPI_ISP_SetPubAttr, ISP_DEV, ISP_PUB_ATTR_S)
-ISPTEST_WRAP_PAIR(HI_MPI_VI_GetDCIParam, HI_MPI_VI_SetDCIParam, VI_DEV, VI_DCI_PARAM_S)
-ISPTEST_WRAP_PAIR(HI_MPI_VI_GetCSCAttr, HI_MPI_VI_SetCSCAttr, VI_DEV, VI_CSC_ATTR_S)
-ISPTEST_WRAP_PAIR(HI_MPI_VPSS_GetGrpNRXParam, HI_MPI_VPSS_SetGrpNRXParam, VPSS_GRP, VPSS_GRP_NRX_PARAM_S)
-ISPTEST_WRAP_PAIR(HI_MPI_VPSS_GetGrpSharpen, HI_MPI_VPSS_SetGrpSharpen, VPSS_GRP, VPSS_GRP_SHARPEN_PARAM_S)
-ISPTEST_WRAP_PAIR(HI_MPI_VPSS_GetGrpAttr, HI_MPI_VPSS_SetGrpAttr, VPSS_GRP, VPSS_GRP_ATTR_S)
-ISPTEST_WRAP_ONE(HI_MPI_ISP_QueryExposureInfo, ISP_EXP_INFO_S)
-ISPTEST_WRAP_ONE(HI_MPI_ISP_QueryWBInfo, ISP_WB_INFO_S)
-ISPTEST_WRAP_ONE(HI_MPI_ISP_SetDcirisAttr, const ISP_DCIRIS_ATTR_S)
+#define ISPTEST_WRAP_PAIR(trait, rec_t, unit_t, get, set, sharing) \
+    ISPTEST_WRAP(get, unit_t, rec_t) ISPTEST_WRAP(set, unit_t, const rec_t)
+#define ISPTEST_WRAP_SET(function, rec_t, unit_t, op) ISPTEST_WRAP(op, unit_t, const rec_t)
+#define ISPTEST_WRAP_QUERY(function, rec_t, unit_t, op) ISPTEST_WRAP(op, unit_t, rec_t)
+ISPTUNE_SDK_RECORDS(ISPTEST_WRAP_PAIR)
+ISPTUNE_SDK_SET_ONLY(ISPTEST_WRAP_SET)
+ISPTUNE_SDK_QUERIES(ISPTEST_WRAP_QUERY)

@@ -44,7 +44,7 @@ void scramble_sdk_records(unsigned char seed)
         const size_t size = sim_sdk_record_size(id);
         for (size_t i = 0; i < size; ++i)
             bytes[i] = static_cast<unsigned char>(seed + i * 37u + static_cast<unsigned>(rec) * 11u);
-        if (id == SIM_REC_VPSS_NRX_PARAM)
+        if (id == SIM_REC_VPSS_GRP_NRX_PARAM_S)
             std::memcpy(bytes, "\x02\0\0\0", 4);  // keep the layout version readable
         sim_sdk_poke(id, bytes, size);
     }

@@ -243,13 +243,13 @@ std::string first_difference(const Bytes &expected, const Bytes &actual)
 Bytes sdk_bytes()
 {
     Bytes record(sizeof(VPSS_GRP_NRX_PARAM_S));
-    sim_sdk_peek(SIM_REC_VPSS_NRX_PARAM, record.data(), record.size());
+    sim_sdk_peek(SIM_REC_VPSS_GRP_NRX_PARAM_S, record.data(), record.size());
     return record;
 }
 
 void put_sdk_bytes(const Bytes &record)
 {
-    sim_sdk_poke(SIM_REC_VPSS_NRX_PARAM, record.data(), record.size());
+    sim_sdk_poke(SIM_REC_VPSS_GRP_NRX_PARAM_S, record.data(), record.size());
 }
 
 }  // namespace nrxoracle

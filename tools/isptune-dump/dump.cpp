@@ -62,7 +62,8 @@ template <typename R> bool put_record(JsonOut &out)
     const char *name = records::Fields<Type>::kName;
     Type record;
     R::prepare(record);
-    const HI_S32 rc = R::get(record);
+    const isp::sdk::RecordLock held;
+    const HI_S32 rc = isp::sdk::get_record<R>(held, record);
     if (rc != HI_SUCCESS) {
         put_failure(out, name, R::kGetName, rc);
         return false;
@@ -141,8 +142,8 @@ bool write_dump(JsonOut &out, const char *version, long long unix_time)
     out.open_object("records");
     bool all_read = put_exposure(out, info);
     const bool have_exposure = all_read;
-#define PUT(R) all_read = put_record<isp::sdk::R>(out) && all_read;
-    ISPTUNE_DUMPED_RECORDS(PUT)
+#define PUT(trait, type, unit, get, set, sharing) all_read = put_record<isp::sdk::trait>(out) && all_read;
+    ISPTUNE_SDK_RECORDS(PUT)
 #undef PUT
     out.close_object();
 

@@ -118,11 +118,10 @@ struct RecordKind {
     std::vector<unsigned char> (*load)(const Json &, const std::string &, Problems &);
 };
 
-#define KIND(R) \
-    RecordKind{records::Fields<isp::sdk::R::Type>::kName, load_record<isp::sdk::R::Type>},
+#define KIND(trait, type, unit, get, set, sharing) RecordKind{records::Fields<type>::kName, load_record<type>},
 const RecordKind kKinds[] = {
     {records::kExposureInfoName, load_record<ISP_EXP_INFO_S>},
-    ISPTUNE_DUMPED_RECORDS(KIND)
+    ISPTUNE_SDK_RECORDS(KIND)
 };
 #undef KIND
 
@@ -330,7 +329,7 @@ std::string source_of(const DumpedRecord &r, const std::string &path, const std:
     if (r.name == "ISP_EXPOSURE_ATTR_S" && (path == "stAuto.enAEStrategyMode" || path == "stAuto.u16HistRatioSlope" ||
                                             path == "stAuto.u8MaxHistOffset"))
         return "backlight compensation at BLC level " + std::to_string(c.blc_level);
-    if (r.id == SIM_REC_VPSS_NRX_PARAM) {
+    if (r.id == SIM_REC_VPSS_GRP_NRX_PARAM_S) {
         std::vector<Span> all;
         spans<VPSS_GRP_NRX_PARAM_S>("", 0, all);
         for (const Span &s : all)
@@ -412,7 +411,7 @@ bool load_into_substitutes(const Dump &dump, std::string &error)
 const DumpedRecord *unread_exposure(const Dump &dump)
 {
     for (const DumpedRecord &r : dump.records)
-        if (r.id == SIM_REC_EXPOSURE_INFO && !r.failure.empty())
+        if (r.id == SIM_REC_ISP_EXP_INFO_S && !r.failure.empty())
             return &r;
     return nullptr;
 }

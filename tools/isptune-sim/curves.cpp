@@ -81,7 +81,7 @@ ModeSweep sweep(Library &lib, Platform &platform, OutputSplit &split, bool night
         const Observed o = platform.take(split);
         s.written |= o.set_mask;
         for (size_t k = 0; k < probes.size(); ++k) {
-            const SIM_SDK_RECORD_E rec = probes[k].kind == Probe::Kind::kNrx ? SIM_REC_VPSS_NRX_PARAM : probes[k].rec;
+            const SIM_SDK_RECORD_E rec = probes[k].kind == Probe::Kind::kNrx ? SIM_REC_VPSS_GRP_NRX_PARAM_S : probes[k].rec;
             if (o.was_set(rec))
                 s.values[k][static_cast<size_t>(gain - 1)] = read_probe(probes[k]);
         }

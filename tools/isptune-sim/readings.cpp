@@ -32,12 +32,12 @@ struct Alias {
 };
 
 constexpr Alias kAliases[] = {
-    {"drc", SIM_REC_DRC_ATTR, "stManual.u8Strength", "DRC strength (0-255)"},
-    {"defog", SIM_REC_DEFOG_ATTR, "stManual.u8Strength", "defog strength (0-255)"},
-    {"mesh", SIM_REC_MESH_SHADING_ATTR, "u16MeshStr", "lens-shading mesh strength (1024 = x1)"},
-    {"black", SIM_REC_BLACK_LEVEL, "au16BlackLevel[0]", "black level, channel 0 (sensor counts)"},
-    {"comp", SIM_REC_EXPOSURE_ATTR, "stAuto.u8Compensation", "exposure compensation (target brightness, 0-255)"},
-    {"fps", SIM_REC_PUB_ATTR, "f32FrameRate", "frame rate (frames per second)"},
+    {"drc", SIM_REC_ISP_DRC_ATTR_S, "stManual.u8Strength", "DRC strength (0-255)"},
+    {"defog", SIM_REC_ISP_DEFOG_ATTR_S, "stManual.u8Strength", "defog strength (0-255)"},
+    {"mesh", SIM_REC_ISP_SHADING_ATTR_S, "u16MeshStr", "lens-shading mesh strength (1024 = x1)"},
+    {"black", SIM_REC_ISP_BLACK_LEVEL_S, "au16BlackLevel[0]", "black level, channel 0 (sensor counts)"},
+    {"comp", SIM_REC_ISP_EXPOSURE_ATTR_S, "stAuto.u8Compensation", "exposure compensation (target brightness, 0-255)"},
+    {"fps", SIM_REC_ISP_PUB_ATTR_S, "f32FrameRate", "frame rate (frames per second)"},
 };
 
 struct NrxAlias {
@@ -62,7 +62,7 @@ VPSS_GRP_NRX_PARAM_S peek_nrx()
 {
     VPSS_GRP_NRX_PARAM_S nrx;
     std::memset(&nrx, 0, sizeof nrx);
-    sim_sdk_peek(SIM_REC_VPSS_NRX_PARAM, &nrx, sizeof nrx);
+    sim_sdk_peek(SIM_REC_VPSS_GRP_NRX_PARAM_S, &nrx, sizeof nrx);
     return nrx;
 }
 
@@ -131,7 +131,7 @@ double read_probe(const Probe &probe)
 Gains current_gains()
 {
     ISP_EXP_INFO_S info;
-    sim_sdk_peek(SIM_REC_EXPOSURE_INFO, &info, sizeof info);
+    sim_sdk_peek(SIM_REC_ISP_EXP_INFO_S, &info, sizeof info);
     const GainMeasures m = gain_measures(info.u32AGain, info.u32DGain, info.u32ISPDGain);
     // An unfilled record (zeros) reads as gain 1, the least the SDK reports.
     return {std::max(m.integer_total, 1), m.level};
@@ -153,7 +153,7 @@ std::uint32_t read_nrx(int index)
 GammaTable read_gamma()
 {
     ISP_GAMMA_ATTR_S gamma;
-    sim_sdk_peek(SIM_REC_GAMMA_ATTR, &gamma, sizeof gamma);
+    sim_sdk_peek(SIM_REC_ISP_GAMMA_ATTR_S, &gamma, sizeof gamma);
     GammaTable t;
     std::copy(std::begin(gamma.au16Table), std::end(gamma.au16Table), t.begin());
     return t;

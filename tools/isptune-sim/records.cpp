@@ -1,5 +1,6 @@
 #include "records.h"
 
+#include <array>
 #include <cstring>
 #include <type_traits>
 
@@ -51,18 +52,19 @@ Json peek_json(SIM_SDK_RECORD_E rec)
 
 using Encoder = Json (*)(SIM_SDK_RECORD_E);
 
-// In the substitute's record order.
-constexpr Encoder kEncoders[SIM_REC_COUNT] = {
-    peek_json<ISP_EXPOSURE_ATTR_S>,   peek_json<ISP_WB_ATTR_S>,         peek_json<ISP_AWB_ATTR_EX_S>,
-    peek_json<ISP_BLACK_LEVEL_S>,     peek_json<ISP_DRC_ATTR_S>,        peek_json<ISP_DEFOG_ATTR_S>,
-    peek_json<ISP_GAMMA_ATTR_S>,      peek_json<ISP_SATURATION_ATTR_S>, peek_json<ISP_COLORMATRIX_ATTR_S>,
-    peek_json<ISP_ANTI_FALSECOLOR_S>, peek_json<ISP_DEMOSAIC_ATTR_S>,   peek_json<ISP_DP_DYNAMIC_ATTR_S>,
-    peek_json<ISP_SHADING_ATTR_S>,    peek_json<ISP_LOCAL_CAC_ATTR_S>,  peek_json<ISP_SHARPEN_ATTR_S>,
-    peek_json<ISP_IRIS_ATTR_S>,       peek_json<ISP_PUB_ATTR_S>,        peek_json<ISP_DCIRIS_ATTR_S>,
-    peek_json<ISP_EXP_INFO_S>,        peek_json<ISP_WB_INFO_S>,         peek_json<VI_DCI_PARAM_S>,
-    peek_json<VI_CSC_ATTR_S>,         peek_json<VPSS_GRP_NRX_PARAM_S>,  peek_json<VPSS_GRP_SHARPEN_PARAM_S>,
-    peek_json<VPSS_GRP_ATTR_S>,
-};
+// Each record's encoder at its id, by the substitute's type-to-id mapping
+// (the ids are made from the same lists, so every id has one).
+constexpr auto kEncoders = [] {
+    std::array<Encoder, SIM_REC_COUNT> encoders{};
+#define SIM_ENCODE_PAIR(getname, setname, unit_t, rec_t) encoders[SimRecordId<rec_t>::value] = peek_json<rec_t>;
+#define SIM_ENCODE_ONE(opname, unit_t, rec_t) encoders[SimRecordId<rec_t>::value] = peek_json<rec_t>;
+    MEDIA_SDK_RECORD_PAIRS(SIM_ENCODE_PAIR)
+    MEDIA_SDK_SET_ONLY(SIM_ENCODE_ONE)
+    MEDIA_SDK_QUERIES(SIM_ENCODE_ONE)
+#undef SIM_ENCODE_ONE
+#undef SIM_ENCODE_PAIR
+    return encoders;
+}();
 
 void collect_changes(const std::string &path, const Json &before, const Json &after,
                      std::vector<FieldChange> &out)

@@ -84,7 +84,7 @@ int run_refresh(Library &lib, const RefreshOptions &options, Outputs &outputs)
         const Json after = record_json(id);
         doc["written"][name] = after;
         std::fprintf(out, "%s\n", name);
-        if (id == SIM_REC_VPSS_NRX_PARAM) {
+        if (id == SIM_REC_VPSS_GRP_NRX_PARAM_S) {
             // The packed record reads better as its noise-reduction fields.
             for (int f = 0; f < nrx_field_count(); ++f) {
                 const std::uint32_t v = read_nrx(f);

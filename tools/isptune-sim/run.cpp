@@ -31,10 +31,10 @@ struct Column {
 };
 
 constexpr Column kColumns[] = {
-    {"drc", "drc", SIM_REC_DRC_ATTR, 4},      {"defog", "defog", SIM_REC_DEFOG_ATTR, 6},
-    {"mesh", "mesh", SIM_REC_MESH_SHADING_ATTR, 5}, {"black", "black", SIM_REC_BLACK_LEVEL, 6},
-    {"nr2d", "nr2d", SIM_REC_VPSS_NRX_PARAM, 5}, {"t1", "t1", SIM_REC_VPSS_NRX_PARAM, 5},
-    {"t2", "t2", SIM_REC_VPSS_NRX_PARAM, 5},
+    {"drc", "drc", SIM_REC_ISP_DRC_ATTR_S, 4},      {"defog", "defog", SIM_REC_ISP_DEFOG_ATTR_S, 6},
+    {"mesh", "mesh", SIM_REC_ISP_SHADING_ATTR_S, 5}, {"black", "black", SIM_REC_ISP_BLACK_LEVEL_S, 6},
+    {"nr2d", "nr2d", SIM_REC_VPSS_GRP_NRX_PARAM_S, 5}, {"t1", "t1", SIM_REC_VPSS_GRP_NRX_PARAM_S, 5},
+    {"t2", "t2", SIM_REC_VPSS_GRP_NRX_PARAM_S, 5},
 };
 
 int count_of(const std::string &text, const char *needle)
@@ -314,7 +314,7 @@ std::string SceneRun::record_names(std::uint32_t mask) const
         if (!(mask & (1u << rec)))
             continue;
         names += (names.empty() ? "" : ", ") + std::string(sim_sdk_record_name(id));
-        if (id == SIM_REC_GAMMA_ATTR)
+        if (id == SIM_REC_ISP_GAMMA_ATTR_S)
             names += " (" + curves_.name_of(read_gamma(), mode_ == 1) + ")";
     }
     return names.empty() ? "nothing" : names;
@@ -350,7 +350,7 @@ void SceneRun::refresh_line(const Observed &o, int refreshes)
     // refresh left in place is shown in parentheses, so that a curve of the
     // other gain or mode shows where it stays.
     const std::string gamma = curves_.name_of(read_gamma(), mode_ == 1);
-    if (o.was_set(SIM_REC_GAMMA_ATTR)) {
+    if (o.was_set(SIM_REC_ISP_GAMMA_ATTR_S)) {
         text += "  " + gamma;
         entry.values["gamma"] = gamma;
     } else {
@@ -373,7 +373,7 @@ void SceneRun::refresh_line(const Observed &o, int refreshes)
         if (o.was_set(id))
             entry.written[sim_sdk_record_name(id)] = record_json(id);
     }
-    if (options_.keep_records && o.was_set(SIM_REC_VPSS_NRX_PARAM))
+    if (options_.keep_records && o.was_set(SIM_REC_VPSS_GRP_NRX_PARAM_S))
         for (int i = 0; i < nrx_field_count(); ++i)
             entry.decoded[nrx_record_path(i) + ": " + nrx_field_name(i) + " (" + nrx_probe_name(i) + ")"] = read_nrx(i);
     result_.refresh_log.push_back(std::move(entry));
@@ -383,7 +383,7 @@ void SceneRun::refresh_line(const Observed &o, int refreshes)
 void SceneRun::framerate_line(const Observed &o)
 {
     ISP_PUB_ATTR_S pub;
-    sim_sdk_peek(SIM_REC_PUB_ATTR, &pub, sizeof pub);
+    sim_sdk_peek(SIM_REC_ISP_PUB_ATTR_S, &pub, sizeof pub);
     const bool present = MarkerGuard::present();
     const bool adjusted = o.count("HI_MPI_ISP_GetPubAttr") > 0;
     if (adjusted) {
@@ -392,7 +392,7 @@ void SceneRun::framerate_line(const Observed &o)
             line(formatted("%-10s %-10s %g -> %g fps, marker %s", stamp().c_str(), "framerate", fps_,
                            pub.f32FrameRate, present ? "present" : "absent"));
         } else {
-            const char *what = o.was_set(SIM_REC_PUB_ATTR)                 ? "re-set"
+            const char *what = o.was_set(SIM_REC_ISP_PUB_ATTR_S)                 ? "re-set"
                              : o.count("HI_MPI_ISP_SetPubAttr") > 0 ? "stays (set failed)"
                                                                       : "kept";
             line(formatted("%-10s %-10s %g fps %s, marker %s", stamp().c_str(), "framerate", pub.f32FrameRate, what,
@@ -421,7 +421,7 @@ bool SceneRun::pass()
     const int loop = first_pass_ ? o.first("HI_MPI_ISP_QueryExposureInfo") : 0;
     for (SetCall &set : o.sets)
         set.cause = set.index < loop                  ? "baseline"
-                  : set.rec == SIM_REC_PUB_ATTR      ? "frame-rate"
+                  : set.rec == SIM_REC_ISP_PUB_ATTR_S      ? "frame-rate"
                   : refreshes == 0                   ? "thread"
                   : requested_                       ? "requested-refresh"
                                                      : "refresh";

@@ -252,11 +252,11 @@ void Platform::keep_contents(bool keep)
 void Platform::set_gains(std::uint32_t again, std::uint32_t dgain, std::uint32_t ispdgain)
 {
     ISP_EXP_INFO_S info;
-    sim_sdk_peek(SIM_REC_EXPOSURE_INFO, &info, sizeof info);
+    sim_sdk_peek(SIM_REC_ISP_EXP_INFO_S, &info, sizeof info);
     info.u32AGain = again;
     info.u32DGain = dgain;
     info.u32ISPDGain = ispdgain;
-    sim_sdk_poke(SIM_REC_EXPOSURE_INFO, &info, sizeof info);
+    sim_sdk_poke(SIM_REC_ISP_EXP_INFO_S, &info, sizeof info);
 }
 
 bool MarkerGuard::present() { return access(kPath, F_OK) == 0; }

@@ -13,30 +13,20 @@
 
 namespace records {
 
-// X(sdk record) for each record that a dump reads with a get.
-#define ISPTUNE_DUMPED_RECORDS(X) \
-    X(Exposure)                   \
-    X(WhiteBalance)               \
-    X(AwbExtension)               \
-    X(BlackLevel)                 \
-    X(Drc)                        \
-    X(Defog)                      \
-    X(Gamma)                      \
-    X(Saturation)                 \
-    X(ColourMatrix)               \
-    X(AntiFalseColour)            \
-    X(Demosaic)                   \
-    X(DefectPixel)                \
-    X(MeshShading)                \
-    X(LocalCac)                   \
-    X(Sharpen)                    \
-    X(Iris)                       \
-    X(Public)                     \
-    X(ViDci)                      \
-    X(ViCsc)                      \
-    X(NoiseReduction)             \
-    X(VpssSharpen)                \
-    X(VpssGroup)
+// A dump reads every record of the boundary's list
+// (control/platform/sdk_records.h, ISPTUNE_SDK_RECORDS) with its get.
+
+// The proof that a list of records (the boundary's form) is dumped whole:
+// each record has its field description under its own name, and the
+// description covers every member of the record. Made for the boundary's
+// list in complete.cpp; a record added to the list without its description
+// in record_fields.h stops the build there.
+#define ISPTUNE_RECORD_DESCRIBED(trait, type, unit, get, set, sharing)                               \
+    static_assert(records::kDescribed<type>, "no field description for " #type " in record_fields.h"); \
+    static_assert(records::complete<type>(), "the record description misses members of " #type);
+#define ISPTUNE_PROVE_DUMPED(List) List(ISPTUNE_RECORD_DESCRIBED)
+// The same for the set-only and query records (the tools show them too).
+#define ISPTUNE_ONE_OP_DESCRIBED(function, type, unit, op) ISPTUNE_RECORD_DESCRIBED(function, type, unit, op, op, single)
 
 // The exposure information is a query, under its record's name.
 inline constexpr const char *kExposureInfoName = Fields<ISP_EXP_INFO_S>::kName;

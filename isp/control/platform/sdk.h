@@ -1,5 +1,6 @@
-// The media SDK as the tuning library sees it: every record it changes,
-// described once with its get and set operations, and the one helper that
+// The media SDK as the tuning library sees it: a trait for every record it
+// changes, made from the one list of sdk_records.h, the record lock whose
+// token a shared record's get and set take, and the one helper that
 // performs a read-modify-write step and reports a failure.
 //
 // This header and system.h are the only places that name the SDK's and the
@@ -14,89 +15,22 @@
 
 #include "isptune_sdk_headers.h"
 #include "report.h"
+#include "sdk_records.h"
 #include "sdk_types.h"
 
 namespace isp::sdk {
 
-inline constexpr ISP_DEV kIspDev = 0;
-inline constexpr VI_DEV kViDev = 0;
-inline constexpr VPSS_GRP kVpssGrp = 0;
-
-// Each record is cleared before its get, so that a record is never sent with
-// contents the SDK did not give.
-#define ISP_SDK_RECORD(Name, RecordType, Unit, GetOp, SetOp)                          \
-    struct Name {                                                                     \
-        using Type = RecordType;                                                      \
-        static constexpr const char *kGetName = #GetOp;                               \
-        static constexpr const char *kSetName = #SetOp;                               \
-        static HI_S32 get(Type &record) { return GetOp(Unit, &record); }              \
-        static HI_S32 set(const Type &record) { return SetOp(Unit, &record); }        \
-        static void prepare(Type &record) { std::memset(&record, 0, sizeof record); } \
-    }
-
-ISP_SDK_RECORD(Exposure, ISP_EXPOSURE_ATTR_S, kIspDev, HI_MPI_ISP_GetExposureAttr, HI_MPI_ISP_SetExposureAttr);
-ISP_SDK_RECORD(WhiteBalance, ISP_WB_ATTR_S, kIspDev, HI_MPI_ISP_GetWBAttr, HI_MPI_ISP_SetWBAttr);
-ISP_SDK_RECORD(AwbExtension, ISP_AWB_ATTR_EX_S, kIspDev, HI_MPI_ISP_GetAWBAttrEx, HI_MPI_ISP_SetAWBAttrEx);
-ISP_SDK_RECORD(BlackLevel, ISP_BLACK_LEVEL_S, kIspDev, HI_MPI_ISP_GetBlackLevelAttr, HI_MPI_ISP_SetBlackLevelAttr);
-ISP_SDK_RECORD(Drc, ISP_DRC_ATTR_S, kIspDev, HI_MPI_ISP_GetDRCAttr, HI_MPI_ISP_SetDRCAttr);
-ISP_SDK_RECORD(Defog, ISP_DEFOG_ATTR_S, kIspDev, HI_MPI_ISP_GetDeFogAttr, HI_MPI_ISP_SetDeFogAttr);
-ISP_SDK_RECORD(Gamma, ISP_GAMMA_ATTR_S, kIspDev, HI_MPI_ISP_GetGammaAttr, HI_MPI_ISP_SetGammaAttr);
-ISP_SDK_RECORD(Saturation, ISP_SATURATION_ATTR_S, kIspDev, HI_MPI_ISP_GetSaturationAttr, HI_MPI_ISP_SetSaturationAttr);
-ISP_SDK_RECORD(ColourMatrix, ISP_COLORMATRIX_ATTR_S, kIspDev, HI_MPI_ISP_GetCCMAttr, HI_MPI_ISP_SetCCMAttr);
-ISP_SDK_RECORD(AntiFalseColour, ISP_ANTI_FALSECOLOR_S, kIspDev, HI_MPI_ISP_GetAntiFalseColorAttr, HI_MPI_ISP_SetAntiFalseColorAttr);
-ISP_SDK_RECORD(Demosaic, ISP_DEMOSAIC_ATTR_S, kIspDev, HI_MPI_ISP_GetDemosaicAttr, HI_MPI_ISP_SetDemosaicAttr);
-ISP_SDK_RECORD(DefectPixel, ISP_DP_DYNAMIC_ATTR_S, kIspDev, HI_MPI_ISP_GetDPDynamicAttr, HI_MPI_ISP_SetDPDynamicAttr);
-ISP_SDK_RECORD(MeshShading, ISP_SHADING_ATTR_S, kIspDev, HI_MPI_ISP_GetMeshShadingAttr, HI_MPI_ISP_SetMeshShadingAttr);
-ISP_SDK_RECORD(LocalCac, ISP_LOCAL_CAC_ATTR_S, kIspDev, HI_MPI_ISP_GetLocalCacAttr, HI_MPI_ISP_SetLocalCacAttr);
-ISP_SDK_RECORD(Sharpen, ISP_SHARPEN_ATTR_S, kIspDev, HI_MPI_ISP_GetSharpenAttr, HI_MPI_ISP_SetSharpenAttr);
-ISP_SDK_RECORD(Iris, ISP_IRIS_ATTR_S, kIspDev, HI_MPI_ISP_GetIrisAttr, HI_MPI_ISP_SetIrisAttr);
-ISP_SDK_RECORD(Public, ISP_PUB_ATTR_S, kIspDev, HI_MPI_ISP_GetPubAttr, HI_MPI_ISP_SetPubAttr);
-ISP_SDK_RECORD(ViDci, VI_DCI_PARAM_S, kViDev, HI_MPI_VI_GetDCIParam, HI_MPI_VI_SetDCIParam);
-ISP_SDK_RECORD(ViCsc, VI_CSC_ATTR_S, kViDev, HI_MPI_VI_GetCSCAttr, HI_MPI_VI_SetCSCAttr);
-ISP_SDK_RECORD(VpssSharpen, VPSS_GRP_SHARPEN_PARAM_S, kVpssGrp, HI_MPI_VPSS_GetGrpSharpen, HI_MPI_VPSS_SetGrpSharpen);
-ISP_SDK_RECORD(VpssGroup, VPSS_GRP_ATTR_S, kVpssGrp, HI_MPI_VPSS_GetGrpAttr, HI_MPI_VPSS_SetGrpAttr);
-
-#undef ISP_SDK_RECORD
-
-// The noise-reduction record is versioned: its first word selects the layout
-// and must name version 2 before the get; it is set to 2 again after it.
-struct NoiseReduction {
-    using Type = VPSS_GRP_NRX_PARAM_S;
-    static constexpr const char *kGetName = "HI_MPI_VPSS_GetGrpNRXParam";
-    static constexpr const char *kSetName = "HI_MPI_VPSS_SetGrpNRXParam";
-    static void prepare(Type &record)
-    {
-        std::memset(&record, 0, sizeof record);
-        record.enNRVer = VPSS_NR_V2;
-    }
-    static HI_S32 get(Type &record)
-    {
-        HI_S32 rc = HI_MPI_VPSS_GetGrpNRXParam(kVpssGrp, &record);
-        record.enNRVer = VPSS_NR_V2;
-        return rc;
-    }
-    static HI_S32 set(const Type &record) { return HI_MPI_VPSS_SetGrpNRXParam(kVpssGrp, &record); }
-};
-
-// Set-only: the DC-iris regulator is written without a prior read.
-inline HI_S32 set_dc_iris(const ISP_DCIRIS_ATTR_S &attr) { return HI_MPI_ISP_SetDcirisAttr(kIspDev, &attr); }
-
-// Queries fill a record the caller owns; they are not read-modify-write.
-inline HI_S32 query_exposure(ISP_EXP_INFO_S &info) { return HI_MPI_ISP_QueryExposureInfo(kIspDev, &info); }
-inline HI_S32 query_white_balance(ISP_WB_INFO_S &info) { return HI_MPI_ISP_QueryWBInfo(kIspDev, &info); }
-
 // One owner at a time for the SDK's records. The host's controls, the mode
-// entries and the tuning thread change the same records (exposure, DRC,
-// noise reduction, defog, gamma, white balance, mesh shading, sharpening) by
-// get, edit and set. The SDK serialises each call, not the three: a
-// set_exposure landing between a refresh's get and set of the exposure
-// record would be written over by the refresh, and nothing would write it
-// again. So every get-edit-set holds this lock from its get to its set, as
-// does each sequence of gets and sets that makes one change of several
-// records (strong-light inhibition saves the DRC record and writes DRC and
-// exposure). A caller waits for at most one such change, never for a sleep
-// or a whole refresh. Two changes of one field still end with the later
-// one; neither is lost.
+// entries and the tuning thread change the same records (the `shared` ones
+// of sdk_records.h) by get, edit and set. The SDK serialises each call, not
+// the three: a set_exposure landing between a refresh's get and set of the
+// exposure record would be written over by the refresh, and nothing would
+// write it again. So every get-edit-set holds this lock from its get to its
+// set, as does each sequence of gets and sets that makes one change of
+// several records (strong-light inhibition saves the DRC record and writes
+// DRC and exposure). A caller waits for at most one such change, never for
+// a sleep or a whole refresh. Two changes of one field still end with the
+// later one; neither is lost.
 //
 // One lock for every record: a change takes a few SDK calls, and a unit over
 // two records needs no lock order. It is not recursive: an edit only edits
@@ -104,6 +38,9 @@ inline HI_S32 query_white_balance(ISP_WB_INFO_S &info) { return HI_MPI_ISP_Query
 void hold_records();
 void release_records();
 
+// The lock, held for the object's lifetime. The get and set of a shared
+// record take it as their token, so that a get-then-set of one without the
+// lock does not compile.
 class RecordLock {
 public:
     // Out of line (sdk.cpp): every change holds the lock, and a call without
@@ -113,6 +50,95 @@ public:
     RecordLock(const RecordLock &) = delete;
     RecordLock &operator=(const RecordLock &) = delete;
 };
+
+// Each record is cleared before its get, so that a record is never sent with
+// contents the SDK did not give.
+template <typename T> struct RecordForm {
+    static void prepare(T &record) { std::memset(&record, 0, sizeof record); }
+    static void after_get(T &) {}
+};
+
+// The noise-reduction record is versioned: its first word selects the layout
+// and must name version 2 before the get; it is set to 2 again after it.
+template <> struct RecordForm<VPSS_GRP_NRX_PARAM_S> {
+    static void prepare(VPSS_GRP_NRX_PARAM_S &record)
+    {
+        std::memset(&record, 0, sizeof record);
+        record.enNRVer = VPSS_NR_V2;
+    }
+    static void after_get(VPSS_GRP_NRX_PARAM_S &record) { record.enNRVer = VPSS_NR_V2; }
+};
+
+// One trait per record of sdk_records.h: its type, operations and their
+// names. Every call names unit 0. A shared record's get and set take the
+// record lock's token.
+#define ISP_SDK_RECORD_COMMON(RecordType, GetOp, SetOp)                        \
+    using Type = RecordType;                                                   \
+    static constexpr const char *kGetName = #GetOp;                            \
+    static constexpr const char *kSetName = #SetOp;                            \
+    static void prepare(Type &record) { RecordForm<Type>::prepare(record); }
+#define ISP_SDK_RECORD_shared(Name, RecordType, Unit, GetOp, SetOp)            \
+    struct Name {                                                              \
+        ISP_SDK_RECORD_COMMON(RecordType, GetOp, SetOp)                        \
+        static constexpr bool kShared = true;                                  \
+        static HI_S32 get(const RecordLock &, Type &record)                    \
+        {                                                                      \
+            const HI_S32 rc = GetOp(Unit{}, &record);                          \
+            RecordForm<Type>::after_get(record);                               \
+            return rc;                                                         \
+        }                                                                      \
+        static HI_S32 set(const RecordLock &, const Type &record) { return SetOp(Unit{}, &record); } \
+    };
+#define ISP_SDK_RECORD_single(Name, RecordType, Unit, GetOp, SetOp)            \
+    struct Name {                                                              \
+        ISP_SDK_RECORD_COMMON(RecordType, GetOp, SetOp)                        \
+        static constexpr bool kShared = false;                                 \
+        static HI_S32 get(Type &record)                                        \
+        {                                                                      \
+            const HI_S32 rc = GetOp(Unit{}, &record);                          \
+            RecordForm<Type>::after_get(record);                               \
+            return rc;                                                         \
+        }                                                                      \
+        static HI_S32 set(const Type &record) { return SetOp(Unit{}, &record); } \
+    };
+#define ISP_SDK_RECORD(Name, RecordType, Unit, GetOp, SetOp, Sharing) \
+    ISP_SDK_RECORD_##Sharing(Name, RecordType, Unit, GetOp, SetOp)
+ISPTUNE_SDK_RECORDS(ISP_SDK_RECORD)
+#undef ISP_SDK_RECORD
+#undef ISP_SDK_RECORD_single
+#undef ISP_SDK_RECORD_shared
+#undef ISP_SDK_RECORD_COMMON
+
+// A record's get and set, with the lock held, whichever its sharing.
+template <typename R>
+HI_S32 get_record(const RecordLock &held, typename R::Type &record)
+{
+    if constexpr (R::kShared)
+        return R::get(held, record);
+    else
+        return R::get(record);
+}
+
+template <typename R>
+HI_S32 set_record(const RecordLock &held, const typename R::Type &record)
+{
+    if constexpr (R::kShared)
+        return R::set(held, record);
+    else
+        return R::set(record);
+}
+
+// Set-only: the DC-iris regulator is written without a prior read.
+#define ISP_SDK_SET_ONLY(Function, RecordType, Unit, SetOp) \
+    inline HI_S32 Function(const RecordType &record) { return SetOp(Unit{}, &record); }
+ISPTUNE_SDK_SET_ONLY(ISP_SDK_SET_ONLY)
+#undef ISP_SDK_SET_ONLY
+
+// Queries fill a record the caller owns; they are not read-modify-write.
+#define ISP_SDK_QUERY(Function, RecordType, Unit, QueryOp) \
+    inline HI_S32 Function(RecordType &record) { return QueryOp(Unit{}, &record); }
+ISPTUNE_SDK_QUERIES(ISP_SDK_QUERY)
+#undef ISP_SDK_QUERY
 
 // One operation of the library, named for its failure lines. Every step is a
 // get, an edit of named fields and a set, under the record lock; the first
@@ -125,14 +151,34 @@ public:
 
     void report(const Report &r, HI_S32 code) const { emit(r, function_, code); }
 
-    // Single gets and sets take no lock: a caller whose change is a
-    // sequence of them holds a RecordLock around the whole sequence.
-    //
-    // Get and set that hand back the SDK's code (0 on success), for the
-    // operations whose result is that code; the failure is reported.
+    // Gets and sets that hand back the SDK's code (0 on success), for the
+    // operations whose result is that code; the failure is reported. A
+    // shared record's take the RecordLock that the caller holds around its
+    // whole change; a record only one side changes may also be read and
+    // written without it.
+    template <typename R>
+    HI_S32 fetch(const RecordLock &held, typename R::Type &record, const Report &on_fail) const
+    {
+        R::prepare(record);
+        const HI_S32 rc = get_record<R>(held, record);
+        if (rc != HI_SUCCESS)
+            report(on_fail, rc);
+        return rc;
+    }
+
+    template <typename R>
+    HI_S32 store(const RecordLock &held, const typename R::Type &record, const Report &on_fail) const
+    {
+        const HI_S32 rc = set_record<R>(held, record);
+        if (rc != HI_SUCCESS)
+            report(on_fail, rc);
+        return rc;
+    }
+
     template <typename R>
     HI_S32 fetch(typename R::Type &record, const Report &on_fail) const
     {
+        static_assert(!R::kShared, "a shared record is read under the record lock: pass the RecordLock held");
         R::prepare(record);
         const HI_S32 rc = R::get(record);
         if (rc != HI_SUCCESS)
@@ -143,10 +189,23 @@ public:
     template <typename R>
     HI_S32 store(const typename R::Type &record, const Report &on_fail) const
     {
+        static_assert(!R::kShared, "a shared record is written under the record lock: pass the RecordLock held");
         const HI_S32 rc = R::set(record);
         if (rc != HI_SUCCESS)
             report(on_fail, rc);
         return rc;
+    }
+
+    template <typename R>
+    bool get(const RecordLock &held, typename R::Type &record, const Report &on_fail) const
+    {
+        return fetch<R>(held, record, on_fail) == HI_SUCCESS;
+    }
+
+    template <typename R>
+    bool set(const RecordLock &held, const typename R::Type &record, const Report &on_fail) const
+    {
+        return store<R>(held, record, on_fail) == HI_SUCCESS;
     }
 
     template <typename R>
@@ -167,10 +226,10 @@ public:
     {
         const RecordLock held;
         typename R::Type record;
-        if (!get<R>(record, on_get))
+        if (!get<R>(held, record, on_get))
             return false;
         edit(record);
-        return set<R>(record, on_set);
+        return set<R>(held, record, on_set);
     }
 
 private:

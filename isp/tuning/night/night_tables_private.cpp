@@ -78,7 +78,7 @@ constexpr tuning::NrxTableSet kNrxTableSet = {
 };
 
 constexpr tuning::NrxTables kNrxTables = {{
-    ISP_NRX_TABLE_LIST(ISP_NRX_TABLE_OF_SET)
+    ISP_NRX_FIELDS(ISP_NRX_TABLE_OF_SET)
 }};
 
 // Each table lines up with its field and every value fits the field's bits.

@@ -469,38 +469,49 @@ typedef struct {
 
 /* ------------------------------------------------------------ Operations --- */
 
-#define SDK_RECORD_OPS(getname, setname, unit_t, rec_t) \
-    HI_S32 getname(unit_t Unit, rec_t *pstAttr);         \
+/* Every operation, as lists: X(get, set, unit type, record type) for each
+ * record with a get and a set, X(operation, unit type, record type) for the
+ * set-only record and for the queries. The substitute builds its record
+ * store and its controls (media_sdk_sim.h) from these lists. */
+#define MEDIA_SDK_RECORD_PAIRS(X)                                                                         \
+    X(HI_MPI_ISP_GetExposureAttr, HI_MPI_ISP_SetExposureAttr, ISP_DEV, ISP_EXPOSURE_ATTR_S)               \
+    X(HI_MPI_ISP_GetWBAttr, HI_MPI_ISP_SetWBAttr, ISP_DEV, ISP_WB_ATTR_S)                                 \
+    X(HI_MPI_ISP_GetAWBAttrEx, HI_MPI_ISP_SetAWBAttrEx, ISP_DEV, ISP_AWB_ATTR_EX_S)                       \
+    X(HI_MPI_ISP_GetBlackLevelAttr, HI_MPI_ISP_SetBlackLevelAttr, ISP_DEV, ISP_BLACK_LEVEL_S)             \
+    X(HI_MPI_ISP_GetDRCAttr, HI_MPI_ISP_SetDRCAttr, ISP_DEV, ISP_DRC_ATTR_S)                              \
+    X(HI_MPI_ISP_GetDeFogAttr, HI_MPI_ISP_SetDeFogAttr, ISP_DEV, ISP_DEFOG_ATTR_S)                        \
+    X(HI_MPI_ISP_GetGammaAttr, HI_MPI_ISP_SetGammaAttr, ISP_DEV, ISP_GAMMA_ATTR_S)                        \
+    X(HI_MPI_ISP_GetSaturationAttr, HI_MPI_ISP_SetSaturationAttr, ISP_DEV, ISP_SATURATION_ATTR_S)         \
+    X(HI_MPI_ISP_GetCCMAttr, HI_MPI_ISP_SetCCMAttr, ISP_DEV, ISP_COLORMATRIX_ATTR_S)                      \
+    X(HI_MPI_ISP_GetAntiFalseColorAttr, HI_MPI_ISP_SetAntiFalseColorAttr, ISP_DEV, ISP_ANTI_FALSECOLOR_S) \
+    X(HI_MPI_ISP_GetDemosaicAttr, HI_MPI_ISP_SetDemosaicAttr, ISP_DEV, ISP_DEMOSAIC_ATTR_S)               \
+    X(HI_MPI_ISP_GetDPDynamicAttr, HI_MPI_ISP_SetDPDynamicAttr, ISP_DEV, ISP_DP_DYNAMIC_ATTR_S)           \
+    X(HI_MPI_ISP_GetMeshShadingAttr, HI_MPI_ISP_SetMeshShadingAttr, ISP_DEV, ISP_SHADING_ATTR_S)          \
+    X(HI_MPI_ISP_GetLocalCacAttr, HI_MPI_ISP_SetLocalCacAttr, ISP_DEV, ISP_LOCAL_CAC_ATTR_S)              \
+    X(HI_MPI_ISP_GetSharpenAttr, HI_MPI_ISP_SetSharpenAttr, ISP_DEV, ISP_SHARPEN_ATTR_S)                  \
+    X(HI_MPI_ISP_GetIrisAttr, HI_MPI_ISP_SetIrisAttr, ISP_DEV, ISP_IRIS_ATTR_S)                           \
+    X(HI_MPI_ISP_GetPubAttr, HI_MPI_ISP_SetPubAttr, ISP_DEV, ISP_PUB_ATTR_S)                              \
+    X(HI_MPI_VI_GetDCIParam, HI_MPI_VI_SetDCIParam, VI_DEV, VI_DCI_PARAM_S)                               \
+    X(HI_MPI_VI_GetCSCAttr, HI_MPI_VI_SetCSCAttr, VI_DEV, VI_CSC_ATTR_S)                                  \
+    X(HI_MPI_VPSS_GetGrpNRXParam, HI_MPI_VPSS_SetGrpNRXParam, VPSS_GRP, VPSS_GRP_NRX_PARAM_S)             \
+    X(HI_MPI_VPSS_GetGrpSharpen, HI_MPI_VPSS_SetGrpSharpen, VPSS_GRP, VPSS_GRP_SHARPEN_PARAM_S)           \
+    X(HI_MPI_VPSS_GetGrpAttr, HI_MPI_VPSS_SetGrpAttr, VPSS_GRP, VPSS_GRP_ATTR_S)
+#define MEDIA_SDK_SET_ONLY(X) X(HI_MPI_ISP_SetDcirisAttr, ISP_DEV, ISP_DCIRIS_ATTR_S)
+#define MEDIA_SDK_QUERIES(X)                                  \
+    X(HI_MPI_ISP_QueryExposureInfo, ISP_DEV, ISP_EXP_INFO_S) \
+    X(HI_MPI_ISP_QueryWBInfo, ISP_DEV, ISP_WB_INFO_S)
+
+#define MEDIA_SDK_DECLARE_PAIR(getname, setname, unit_t, rec_t) \
+    HI_S32 getname(unit_t Unit, rec_t *pstAttr);                \
     HI_S32 setname(unit_t Unit, const rec_t *pstAttr);
-
-SDK_RECORD_OPS(HI_MPI_ISP_GetExposureAttr, HI_MPI_ISP_SetExposureAttr, ISP_DEV, ISP_EXPOSURE_ATTR_S)
-SDK_RECORD_OPS(HI_MPI_ISP_GetWBAttr, HI_MPI_ISP_SetWBAttr, ISP_DEV, ISP_WB_ATTR_S)
-SDK_RECORD_OPS(HI_MPI_ISP_GetAWBAttrEx, HI_MPI_ISP_SetAWBAttrEx, ISP_DEV, ISP_AWB_ATTR_EX_S)
-SDK_RECORD_OPS(HI_MPI_ISP_GetBlackLevelAttr, HI_MPI_ISP_SetBlackLevelAttr, ISP_DEV, ISP_BLACK_LEVEL_S)
-SDK_RECORD_OPS(HI_MPI_ISP_GetDRCAttr, HI_MPI_ISP_SetDRCAttr, ISP_DEV, ISP_DRC_ATTR_S)
-SDK_RECORD_OPS(HI_MPI_ISP_GetDeFogAttr, HI_MPI_ISP_SetDeFogAttr, ISP_DEV, ISP_DEFOG_ATTR_S)
-SDK_RECORD_OPS(HI_MPI_ISP_GetGammaAttr, HI_MPI_ISP_SetGammaAttr, ISP_DEV, ISP_GAMMA_ATTR_S)
-SDK_RECORD_OPS(HI_MPI_ISP_GetSaturationAttr, HI_MPI_ISP_SetSaturationAttr, ISP_DEV, ISP_SATURATION_ATTR_S)
-SDK_RECORD_OPS(HI_MPI_ISP_GetCCMAttr, HI_MPI_ISP_SetCCMAttr, ISP_DEV, ISP_COLORMATRIX_ATTR_S)
-SDK_RECORD_OPS(HI_MPI_ISP_GetAntiFalseColorAttr, HI_MPI_ISP_SetAntiFalseColorAttr, ISP_DEV, ISP_ANTI_FALSECOLOR_S)
-SDK_RECORD_OPS(HI_MPI_ISP_GetDemosaicAttr, HI_MPI_ISP_SetDemosaicAttr, ISP_DEV, ISP_DEMOSAIC_ATTR_S)
-SDK_RECORD_OPS(HI_MPI_ISP_GetDPDynamicAttr, HI_MPI_ISP_SetDPDynamicAttr, ISP_DEV, ISP_DP_DYNAMIC_ATTR_S)
-SDK_RECORD_OPS(HI_MPI_ISP_GetMeshShadingAttr, HI_MPI_ISP_SetMeshShadingAttr, ISP_DEV, ISP_SHADING_ATTR_S)
-SDK_RECORD_OPS(HI_MPI_ISP_GetLocalCacAttr, HI_MPI_ISP_SetLocalCacAttr, ISP_DEV, ISP_LOCAL_CAC_ATTR_S)
-SDK_RECORD_OPS(HI_MPI_ISP_GetSharpenAttr, HI_MPI_ISP_SetSharpenAttr, ISP_DEV, ISP_SHARPEN_ATTR_S)
-SDK_RECORD_OPS(HI_MPI_ISP_GetIrisAttr, HI_MPI_ISP_SetIrisAttr, ISP_DEV, ISP_IRIS_ATTR_S)
-SDK_RECORD_OPS(HI_MPI_ISP_GetPubAttr, HI_MPI_ISP_SetPubAttr, ISP_DEV, ISP_PUB_ATTR_S)
-SDK_RECORD_OPS(HI_MPI_VI_GetDCIParam, HI_MPI_VI_SetDCIParam, VI_DEV, VI_DCI_PARAM_S)
-SDK_RECORD_OPS(HI_MPI_VI_GetCSCAttr, HI_MPI_VI_SetCSCAttr, VI_DEV, VI_CSC_ATTR_S)
-SDK_RECORD_OPS(HI_MPI_VPSS_GetGrpNRXParam, HI_MPI_VPSS_SetGrpNRXParam, VPSS_GRP, VPSS_GRP_NRX_PARAM_S)
-SDK_RECORD_OPS(HI_MPI_VPSS_GetGrpSharpen, HI_MPI_VPSS_SetGrpSharpen, VPSS_GRP, VPSS_GRP_SHARPEN_PARAM_S)
-SDK_RECORD_OPS(HI_MPI_VPSS_GetGrpAttr, HI_MPI_VPSS_SetGrpAttr, VPSS_GRP, VPSS_GRP_ATTR_S)
-
-#undef SDK_RECORD_OPS
-
-HI_S32 HI_MPI_ISP_SetDcirisAttr(ISP_DEV IspDev, const ISP_DCIRIS_ATTR_S *pstDcirisAttr);
-HI_S32 HI_MPI_ISP_QueryExposureInfo(ISP_DEV IspDev, ISP_EXP_INFO_S *pstExpInfo);
-HI_S32 HI_MPI_ISP_QueryWBInfo(ISP_DEV IspDev, ISP_WB_INFO_S *pstWBInfo);
+#define MEDIA_SDK_DECLARE_SET(setname, unit_t, rec_t) HI_S32 setname(unit_t Unit, const rec_t *pstAttr);
+#define MEDIA_SDK_DECLARE_QUERY(queryname, unit_t, rec_t) HI_S32 queryname(unit_t Unit, rec_t *pstInfo);
+MEDIA_SDK_RECORD_PAIRS(MEDIA_SDK_DECLARE_PAIR)
+MEDIA_SDK_SET_ONLY(MEDIA_SDK_DECLARE_SET)
+MEDIA_SDK_QUERIES(MEDIA_SDK_DECLARE_QUERY)
+#undef MEDIA_SDK_DECLARE_QUERY
+#undef MEDIA_SDK_DECLARE_SET
+#undef MEDIA_SDK_DECLARE_PAIR
 
 #ifdef __cplusplus
 }

@@ -31,34 +31,20 @@
 extern "C" {
 #endif
 
+/* Record ids, one per record type of media_sdk.h: SIM_REC_ISP_GAMMA_ATTR_S
+ * for ISP_GAMMA_ATTR_S (SIM_REC(ISP_GAMMA_ATTR_S) names it from the type).
+ * C++ callers find a record's id from its type: SimRecordId<T>::value. */
+#define SIM_REC(rec_t) SIM_REC_##rec_t
+#define SIM_REC_ID_OF_PAIR(getname, setname, unit_t, rec_t) SIM_REC_##rec_t,
+#define SIM_REC_ID_OF_ONE(opname, unit_t, rec_t) SIM_REC_##rec_t,
 typedef enum {
-    SIM_REC_EXPOSURE_ATTR,
-    SIM_REC_WB_ATTR,
-    SIM_REC_AWB_ATTR_EX,
-    SIM_REC_BLACK_LEVEL,
-    SIM_REC_DRC_ATTR,
-    SIM_REC_DEFOG_ATTR,
-    SIM_REC_GAMMA_ATTR,
-    SIM_REC_SATURATION_ATTR,
-    SIM_REC_CCM_ATTR,
-    SIM_REC_ANTI_FALSE_COLOR,
-    SIM_REC_DEMOSAIC_ATTR,
-    SIM_REC_DP_DYNAMIC_ATTR,
-    SIM_REC_MESH_SHADING_ATTR,
-    SIM_REC_LOCAL_CAC_ATTR,
-    SIM_REC_SHARPEN_ATTR,
-    SIM_REC_IRIS_ATTR,
-    SIM_REC_PUB_ATTR,
-    SIM_REC_DCIRIS_ATTR,
-    SIM_REC_EXPOSURE_INFO,
-    SIM_REC_WB_INFO,
-    SIM_REC_VI_DCI_PARAM,
-    SIM_REC_VI_CSC_ATTR,
-    SIM_REC_VPSS_NRX_PARAM,
-    SIM_REC_VPSS_GRP_SHARPEN,
-    SIM_REC_VPSS_GRP_ATTR,
+    MEDIA_SDK_RECORD_PAIRS(SIM_REC_ID_OF_PAIR)
+    MEDIA_SDK_SET_ONLY(SIM_REC_ID_OF_ONE)
+    MEDIA_SDK_QUERIES(SIM_REC_ID_OF_ONE)
     SIM_REC_COUNT
 } SIM_SDK_RECORD_E;
+#undef SIM_REC_ID_OF_ONE
+#undef SIM_REC_ID_OF_PAIR
 
 /* Back to the power-on state: records, fault plans and call log. */
 void sim_sdk_reset(void);
@@ -108,6 +94,18 @@ int sim_sdk_during(const char *op, SIM_SDK_CALL_HOOK fn, void *user);
 
 #ifdef __cplusplus
 }
+
+/* The record id of an SDK record type. */
+template <typename T> struct SimRecordId;
+#define SIM_REC_ID_FOR_PAIR(getname, setname, unit_t, rec_t) \
+    template <> struct SimRecordId<rec_t> { static constexpr SIM_SDK_RECORD_E value = SIM_REC_##rec_t; };
+#define SIM_REC_ID_FOR_ONE(opname, unit_t, rec_t) \
+    template <> struct SimRecordId<rec_t> { static constexpr SIM_SDK_RECORD_E value = SIM_REC_##rec_t; };
+MEDIA_SDK_RECORD_PAIRS(SIM_REC_ID_FOR_PAIR)
+MEDIA_SDK_SET_ONLY(SIM_REC_ID_FOR_ONE)
+MEDIA_SDK_QUERIES(SIM_REC_ID_FOR_ONE)
+#undef SIM_REC_ID_FOR_ONE
+#undef SIM_REC_ID_FOR_PAIR
 #endif
 
 #endif /* MEDIA_SDK_SIM_H */

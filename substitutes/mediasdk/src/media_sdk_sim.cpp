@@ -14,35 +14,17 @@ struct RecordSlot {
     alignas(8) unsigned char bytes[2400];
 };
 
-#define SIM_RECORDS(X)                                   \
-    X(SIM_REC_EXPOSURE_ATTR, ISP_EXPOSURE_ATTR_S)        \
-    X(SIM_REC_WB_ATTR, ISP_WB_ATTR_S)                    \
-    X(SIM_REC_AWB_ATTR_EX, ISP_AWB_ATTR_EX_S)            \
-    X(SIM_REC_BLACK_LEVEL, ISP_BLACK_LEVEL_S)            \
-    X(SIM_REC_DRC_ATTR, ISP_DRC_ATTR_S)                  \
-    X(SIM_REC_DEFOG_ATTR, ISP_DEFOG_ATTR_S)              \
-    X(SIM_REC_GAMMA_ATTR, ISP_GAMMA_ATTR_S)              \
-    X(SIM_REC_SATURATION_ATTR, ISP_SATURATION_ATTR_S)    \
-    X(SIM_REC_CCM_ATTR, ISP_COLORMATRIX_ATTR_S)          \
-    X(SIM_REC_ANTI_FALSE_COLOR, ISP_ANTI_FALSECOLOR_S)   \
-    X(SIM_REC_DEMOSAIC_ATTR, ISP_DEMOSAIC_ATTR_S)        \
-    X(SIM_REC_DP_DYNAMIC_ATTR, ISP_DP_DYNAMIC_ATTR_S)    \
-    X(SIM_REC_MESH_SHADING_ATTR, ISP_SHADING_ATTR_S)     \
-    X(SIM_REC_LOCAL_CAC_ATTR, ISP_LOCAL_CAC_ATTR_S)      \
-    X(SIM_REC_SHARPEN_ATTR, ISP_SHARPEN_ATTR_S)          \
-    X(SIM_REC_IRIS_ATTR, ISP_IRIS_ATTR_S)                \
-    X(SIM_REC_PUB_ATTR, ISP_PUB_ATTR_S)                  \
-    X(SIM_REC_DCIRIS_ATTR, ISP_DCIRIS_ATTR_S)            \
-    X(SIM_REC_EXPOSURE_INFO, ISP_EXP_INFO_S)             \
-    X(SIM_REC_WB_INFO, ISP_WB_INFO_S)                    \
-    X(SIM_REC_VI_DCI_PARAM, VI_DCI_PARAM_S)              \
-    X(SIM_REC_VI_CSC_ATTR, VI_CSC_ATTR_S)                \
-    X(SIM_REC_VPSS_NRX_PARAM, VPSS_GRP_NRX_PARAM_S)      \
-    X(SIM_REC_VPSS_GRP_SHARPEN, VPSS_GRP_SHARPEN_PARAM_S) \
-    X(SIM_REC_VPSS_GRP_ATTR, VPSS_GRP_ATTR_S)
+// Every record of media_sdk.h, by its id: X(record type).
+#define SIM_PAIR_RECORD(getname, setname, unit_t, rec_t) X(rec_t)
+#define SIM_ONE_RECORD(opname, unit_t, rec_t) X(rec_t)
+#define SIM_RECORDS()                            \
+    MEDIA_SDK_RECORD_PAIRS(SIM_PAIR_RECORD)      \
+    MEDIA_SDK_SET_ONLY(SIM_ONE_RECORD)           \
+    MEDIA_SDK_QUERIES(SIM_ONE_RECORD)
 
-#define SIM_CHECK_SIZE(id, type) static_assert(sizeof(type) <= sizeof(RecordSlot::bytes), #type " fits a slot");
-SIM_RECORDS(SIM_CHECK_SIZE)
+#define X(type) static_assert(sizeof(type) <= sizeof(RecordSlot::bytes), #type " fits a slot");
+SIM_RECORDS()
+#undef X
 
 enum class Kind { Get, Set, Query };
 
@@ -52,34 +34,15 @@ struct Operation {
     Kind kind;
 };
 
-#define SIM_PAIR(get, set, rec) {#get, rec, Kind::Get}, {#set, rec, Kind::Set},
+#define SIM_PAIR_OPS(getname, setname, unit_t, rec_t) \
+    {#getname, SIM_REC_##rec_t, Kind::Get}, {#setname, SIM_REC_##rec_t, Kind::Set},
+#define SIM_SET_OP(setname, unit_t, rec_t) {#setname, SIM_REC_##rec_t, Kind::Set},
+#define SIM_QUERY_OP(queryname, unit_t, rec_t) {#queryname, SIM_REC_##rec_t, Kind::Query},
 constexpr Operation kOps[] = {
-    SIM_PAIR(HI_MPI_ISP_GetExposureAttr, HI_MPI_ISP_SetExposureAttr, SIM_REC_EXPOSURE_ATTR)
-    SIM_PAIR(HI_MPI_ISP_GetWBAttr, HI_MPI_ISP_SetWBAttr, SIM_REC_WB_ATTR)
-    SIM_PAIR(HI_MPI_ISP_GetAWBAttrEx, HI_MPI_ISP_SetAWBAttrEx, SIM_REC_AWB_ATTR_EX)
-    SIM_PAIR(HI_MPI_ISP_GetBlackLevelAttr, HI_MPI_ISP_SetBlackLevelAttr, SIM_REC_BLACK_LEVEL)
-    SIM_PAIR(HI_MPI_ISP_GetDRCAttr, HI_MPI_ISP_SetDRCAttr, SIM_REC_DRC_ATTR)
-    SIM_PAIR(HI_MPI_ISP_GetDeFogAttr, HI_MPI_ISP_SetDeFogAttr, SIM_REC_DEFOG_ATTR)
-    SIM_PAIR(HI_MPI_ISP_GetGammaAttr, HI_MPI_ISP_SetGammaAttr, SIM_REC_GAMMA_ATTR)
-    SIM_PAIR(HI_MPI_ISP_GetSaturationAttr, HI_MPI_ISP_SetSaturationAttr, SIM_REC_SATURATION_ATTR)
-    SIM_PAIR(HI_MPI_ISP_GetCCMAttr, HI_MPI_ISP_SetCCMAttr, SIM_REC_CCM_ATTR)
-    SIM_PAIR(HI_MPI_ISP_GetAntiFalseColorAttr, HI_MPI_ISP_SetAntiFalseColorAttr, SIM_REC_ANTI_FALSE_COLOR)
-    SIM_PAIR(HI_MPI_ISP_GetDemosaicAttr, HI_MPI_ISP_SetDemosaicAttr, SIM_REC_DEMOSAIC_ATTR)
-    SIM_PAIR(HI_MPI_ISP_GetDPDynamicAttr, HI_MPI_ISP_SetDPDynamicAttr, SIM_REC_DP_DYNAMIC_ATTR)
-    SIM_PAIR(HI_MPI_ISP_GetMeshShadingAttr, HI_MPI_ISP_SetMeshShadingAttr, SIM_REC_MESH_SHADING_ATTR)
-    SIM_PAIR(HI_MPI_ISP_GetLocalCacAttr, HI_MPI_ISP_SetLocalCacAttr, SIM_REC_LOCAL_CAC_ATTR)
-    SIM_PAIR(HI_MPI_ISP_GetSharpenAttr, HI_MPI_ISP_SetSharpenAttr, SIM_REC_SHARPEN_ATTR)
-    SIM_PAIR(HI_MPI_ISP_GetIrisAttr, HI_MPI_ISP_SetIrisAttr, SIM_REC_IRIS_ATTR)
-    SIM_PAIR(HI_MPI_ISP_GetPubAttr, HI_MPI_ISP_SetPubAttr, SIM_REC_PUB_ATTR)
-    SIM_PAIR(HI_MPI_VI_GetDCIParam, HI_MPI_VI_SetDCIParam, SIM_REC_VI_DCI_PARAM)
-    SIM_PAIR(HI_MPI_VI_GetCSCAttr, HI_MPI_VI_SetCSCAttr, SIM_REC_VI_CSC_ATTR)
-    SIM_PAIR(HI_MPI_VPSS_GetGrpNRXParam, HI_MPI_VPSS_SetGrpNRXParam, SIM_REC_VPSS_NRX_PARAM)
-    SIM_PAIR(HI_MPI_VPSS_GetGrpSharpen, HI_MPI_VPSS_SetGrpSharpen, SIM_REC_VPSS_GRP_SHARPEN)
-    SIM_PAIR(HI_MPI_VPSS_GetGrpAttr, HI_MPI_VPSS_SetGrpAttr, SIM_REC_VPSS_GRP_ATTR)
-    {"HI_MPI_ISP_SetDcirisAttr", SIM_REC_DCIRIS_ATTR, Kind::Set},
-    {"HI_MPI_ISP_QueryExposureInfo", SIM_REC_EXPOSURE_INFO, Kind::Query},
-    {"HI_MPI_ISP_QueryWBInfo", SIM_REC_WB_INFO, Kind::Query},
-};
+    MEDIA_SDK_RECORD_PAIRS(SIM_PAIR_OPS) MEDIA_SDK_SET_ONLY(SIM_SET_OP) MEDIA_SDK_QUERIES(SIM_QUERY_OP)};
+#undef SIM_QUERY_OP
+#undef SIM_SET_OP
+#undef SIM_PAIR_OPS
 constexpr int kOpCount = sizeof(kOps) / sizeof(kOps[0]);
 
 struct FaultPlan {
@@ -124,23 +87,24 @@ T &record(State &s, SIM_SDK_RECORD_E id)
 
 void power_on(State &s)
 {
-#define SIM_INIT_SLOT(id, type)                                   \
-    s.records[id].name = #type;                                   \
-    s.records[id].size = sizeof(type);                            \
-    std::memset(s.records[id].bytes, 0, sizeof s.records[id].bytes);
-    SIM_RECORDS(SIM_INIT_SLOT)
+#define X(type)                                                                  \
+    s.records[SIM_REC_##type].name = #type;                                      \
+    s.records[SIM_REC_##type].size = sizeof(type);                               \
+    std::memset(s.records[SIM_REC_##type].bytes, 0, sizeof s.records[SIM_REC_##type].bytes);
+    SIM_RECORDS()
+#undef X
 
-    auto &info = record<ISP_EXP_INFO_S>(s, SIM_REC_EXPOSURE_INFO);
+    auto &info = record<ISP_EXP_INFO_S>(s, SIM_REC_ISP_EXP_INFO_S);
     info.u32ExpTime = 40000;
     info.u32AGain = info.u32DGain = info.u32ISPDGain = 1024;
-    record<ISP_WB_INFO_S>(s, SIM_REC_WB_INFO).u16ColorTemp = 5000;
-    auto &pub = record<ISP_PUB_ATTR_S>(s, SIM_REC_PUB_ATTR);
+    record<ISP_WB_INFO_S>(s, SIM_REC_ISP_WB_INFO_S).u16ColorTemp = 5000;
+    auto &pub = record<ISP_PUB_ATTR_S>(s, SIM_REC_ISP_PUB_ATTR_S);
     pub.stWndRect.u32Width = 1920;
     pub.stWndRect.u32Height = 1080;
     pub.f32FrameRate = 30.0f;
-    record<VPSS_GRP_NRX_PARAM_S>(s, SIM_REC_VPSS_NRX_PARAM).enNRVer = VPSS_NR_V2;
-    record<ISP_DRC_ATTR_S>(s, SIM_REC_DRC_ATTR).u8LocalMixingBrigtht = 40;
-    std::memset(record<ISP_EXPOSURE_ATTR_S>(s, SIM_REC_EXPOSURE_ATTR).stAuto.au8Weight, 1,
+    record<VPSS_GRP_NRX_PARAM_S>(s, SIM_REC_VPSS_GRP_NRX_PARAM_S).enNRVer = VPSS_NR_V2;
+    record<ISP_DRC_ATTR_S>(s, SIM_REC_ISP_DRC_ATTR_S).u8LocalMixingBrigtht = 40;
+    std::memset(record<ISP_EXPOSURE_ATTR_S>(s, SIM_REC_ISP_EXPOSURE_ATTR_S).stAuto.au8Weight, 1,
                 sizeof(ISP_AE_ATTR_S::au8Weight));
 }
 
@@ -200,7 +164,7 @@ void run_hook_during(State &s, int op)
 // the first word, for a get as for a set, and only version 2 exists here.
 bool names_known_version(SIM_SDK_RECORD_E id, const void *rec)
 {
-    return id != SIM_REC_VPSS_NRX_PARAM || static_cast<const VPSS_GRP_NRX_PARAM_S *>(rec)->enNRVer == VPSS_NR_V2;
+    return id != SIM_REC_VPSS_GRP_NRX_PARAM_S || static_cast<const VPSS_GRP_NRX_PARAM_S *>(rec)->enNRVer == VPSS_NR_V2;
 }
 
 // Under the lock: the call's fault plan, then its record. Returns its code.
@@ -258,41 +222,13 @@ extern "C" {
     HI_S32 get(unit_t, rec_t *p) { return call(#get, p, sizeof(rec_t)); } \
     HI_S32 set(unit_t, const rec_t *p) { return call(#set, const_cast<rec_t *>(p), sizeof(rec_t)); }
 
-SIM_DEFINE_PAIR(HI_MPI_ISP_GetExposureAttr, HI_MPI_ISP_SetExposureAttr, ISP_DEV, ISP_EXPOSURE_ATTR_S)
-SIM_DEFINE_PAIR(HI_MPI_ISP_GetWBAttr, HI_MPI_ISP_SetWBAttr, ISP_DEV, ISP_WB_ATTR_S)
-SIM_DEFINE_PAIR(HI_MPI_ISP_GetAWBAttrEx, HI_MPI_ISP_SetAWBAttrEx, ISP_DEV, ISP_AWB_ATTR_EX_S)
-SIM_DEFINE_PAIR(HI_MPI_ISP_GetBlackLevelAttr, HI_MPI_ISP_SetBlackLevelAttr, ISP_DEV, ISP_BLACK_LEVEL_S)
-SIM_DEFINE_PAIR(HI_MPI_ISP_GetDRCAttr, HI_MPI_ISP_SetDRCAttr, ISP_DEV, ISP_DRC_ATTR_S)
-SIM_DEFINE_PAIR(HI_MPI_ISP_GetDeFogAttr, HI_MPI_ISP_SetDeFogAttr, ISP_DEV, ISP_DEFOG_ATTR_S)
-SIM_DEFINE_PAIR(HI_MPI_ISP_GetGammaAttr, HI_MPI_ISP_SetGammaAttr, ISP_DEV, ISP_GAMMA_ATTR_S)
-SIM_DEFINE_PAIR(HI_MPI_ISP_GetSaturationAttr, HI_MPI_ISP_SetSaturationAttr, ISP_DEV, ISP_SATURATION_ATTR_S)
-SIM_DEFINE_PAIR(HI_MPI_ISP_GetCCMAttr, HI_MPI_ISP_SetCCMAttr, ISP_DEV, ISP_COLORMATRIX_ATTR_S)
-SIM_DEFINE_PAIR(HI_MPI_ISP_GetAntiFalseColorAttr, HI_MPI_ISP_SetAntiFalseColorAttr, ISP_DEV, ISP_ANTI_FALSECOLOR_S)
-SIM_DEFINE_PAIR(HI_MPI_ISP_GetDemosaicAttr, HI_MPI_ISP_SetDemosaicAttr, ISP_DEV, ISP_DEMOSAIC_ATTR_S)
-SIM_DEFINE_PAIR(HI_MPI_ISP_GetDPDynamicAttr, HI_MPI_ISP_SetDPDynamicAttr, ISP_DEV, ISP_DP_DYNAMIC_ATTR_S)
-SIM_DEFINE_PAIR(HI_MPI_ISP_GetMeshShadingAttr, HI_MPI_ISP_SetMeshShadingAttr, ISP_DEV, ISP_SHADING_ATTR_S)
-SIM_DEFINE_PAIR(HI_MPI_ISP_GetLocalCacAttr, HI_MPI_ISP_SetLocalCacAttr, ISP_DEV, ISP_LOCAL_CAC_ATTR_S)
-SIM_DEFINE_PAIR(HI_MPI_ISP_GetSharpenAttr, HI_MPI_ISP_SetSharpenAttr, ISP_DEV, ISP_SHARPEN_ATTR_S)
-SIM_DEFINE_PAIR(HI_MPI_ISP_GetIrisAttr, HI_MPI_ISP_SetIrisAttr, ISP_DEV, ISP_IRIS_ATTR_S)
-SIM_DEFINE_PAIR(HI_MPI_ISP_GetPubAttr, HI_MPI_ISP_SetPubAttr, ISP_DEV, ISP_PUB_ATTR_S)
-SIM_DEFINE_PAIR(HI_MPI_VI_GetDCIParam, HI_MPI_VI_SetDCIParam, VI_DEV, VI_DCI_PARAM_S)
-SIM_DEFINE_PAIR(HI_MPI_VI_GetCSCAttr, HI_MPI_VI_SetCSCAttr, VI_DEV, VI_CSC_ATTR_S)
-SIM_DEFINE_PAIR(HI_MPI_VPSS_GetGrpNRXParam, HI_MPI_VPSS_SetGrpNRXParam, VPSS_GRP, VPSS_GRP_NRX_PARAM_S)
-SIM_DEFINE_PAIR(HI_MPI_VPSS_GetGrpSharpen, HI_MPI_VPSS_SetGrpSharpen, VPSS_GRP, VPSS_GRP_SHARPEN_PARAM_S)
-SIM_DEFINE_PAIR(HI_MPI_VPSS_GetGrpAttr, HI_MPI_VPSS_SetGrpAttr, VPSS_GRP, VPSS_GRP_ATTR_S)
-
-HI_S32 HI_MPI_ISP_SetDcirisAttr(ISP_DEV, const ISP_DCIRIS_ATTR_S *p)
-{
-    return call("HI_MPI_ISP_SetDcirisAttr", const_cast<ISP_DCIRIS_ATTR_S *>(p), sizeof *p);
-}
-HI_S32 HI_MPI_ISP_QueryExposureInfo(ISP_DEV, ISP_EXP_INFO_S *p)
-{
-    return call("HI_MPI_ISP_QueryExposureInfo", p, sizeof(ISP_EXP_INFO_S));
-}
-HI_S32 HI_MPI_ISP_QueryWBInfo(ISP_DEV, ISP_WB_INFO_S *p)
-{
-    return call("HI_MPI_ISP_QueryWBInfo", p, sizeof(ISP_WB_INFO_S));
-}
+#define SIM_DEFINE_SET(setname, unit_t, rec_t) \
+    HI_S32 setname(unit_t, const rec_t *p) { return call(#setname, const_cast<rec_t *>(p), sizeof(rec_t)); }
+#define SIM_DEFINE_QUERY(queryname, unit_t, rec_t) \
+    HI_S32 queryname(unit_t, rec_t *p) { return call(#queryname, p, sizeof(rec_t)); }
+MEDIA_SDK_RECORD_PAIRS(SIM_DEFINE_PAIR)
+MEDIA_SDK_SET_ONLY(SIM_DEFINE_SET)
+MEDIA_SDK_QUERIES(SIM_DEFINE_QUERY)
 
 void sim_sdk_reset(void)
 {
