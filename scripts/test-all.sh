@@ -102,12 +102,10 @@ no_reports() {
     fi
 }
 
-# The shipped gamma curves and mesh grids are checked against their
-# generator first.
+# The configure generates the tuning tables from the shipped tuning file;
+# the suite's TuningGenerator cases feed the generator faulty files.
 stage_native() {
-    python3 "$top/tools/gen_tables/gen_curves.py" --check &&
-        echo "gen_curves: the generated tables match their generator" &&
-        with_gtest native && ctest_build native && native_built=1
+    with_gtest native && ctest_build native && native_built=1
 }
 
 # The native suite once more, in a mount namespace that stands in for the
