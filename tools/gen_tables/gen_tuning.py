@@ -454,10 +454,15 @@ def diff(a, b, name_a, name_b):
     """Prints the values b changes against a, one line each."""
     rows = []
     for item in ITEMS:
-        la = {label: (v, line) for label, v, line in a.leaves.get(item.key, [])}
-        for label, v, line in b.leaves.get(item.key, []):
-            if label in la and la[label][0] != v:
-                ref = la[label][0]
+        la = {label: v for label, v, _ in a.leaves.get(item.key, [])}
+        lb = {label: v for label, v, _ in b.leaves.get(item.key, [])}
+        # Values of either file, in the candidate's order (a curve given as a
+        # name in one file and as points in the other differs everywhere).
+        places = [(label, line) for label, _, line in b.leaves.get(item.key, [])]
+        places += [(label, b.lines.of(item.key)) for label, _, _ in a.leaves.get(item.key, []) if label not in lb]
+        for label, line in places:
+            ref, v = la.get(label, "-"), lb.get(label, "-")
+            if ref != v:
                 change = f"{v - ref:+d}" if is_int(v) and is_int(ref) else "changed"
                 level = label.strip("[]") if item.kind in ("levels", "nrx") else "-"
                 rows.append((f"{item.key}{label}", level, f"{name_b}:{line}", str(ref), str(v), change))
