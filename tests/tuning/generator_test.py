@@ -145,7 +145,7 @@ def good_files(shipped, work):
     # The index names the DRC strength at level 3 by key, line and symbol.
     index = open(os.path.join(out, "tuning/tuning_index.tsv")).read()
     line = line_of(open(shipped).read(), r"^strength = ", r"^\[night\.drc\]")
-    want = f"night.drc.strength[3]\t{line}\tgNightDRCStrength[3]\tISP_DRC_ATTR_S.stManual.u8Strength"
+    want = f"night.drc.strength[3]\t{line}\tgNightDRCStrength[3]\tISP_DRC_ATTR_S.stManual.u8Strength\t28"
     if want not in index.split("\n"):
         print(f"index lacks: {want!r}")
         return 1

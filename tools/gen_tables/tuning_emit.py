@@ -153,11 +153,18 @@ inline constexpr bool kNightHighGainGammaIsColours = {same};
 
 
 def index(reader, tuning):
-    """One line per value: key, line, symbol and element, SDK record field."""
-    out = [f"# tuning index of {tuning}: key\tline\tsymbol\trecord field"]
+    """One line per value: key, line, symbol and element, SDK record field,
+    value; the first line names the file."""
+    out = [f"# tuning index of {tuning}: key, line, symbol, record field, value (tab-separated)"]
     for item in ITEMS:
         for label, value, line in reader.leaves.get(item.key, []):
-            out.append(f"{item.key}{label}\t{line}\t{item.symbol}{label if label.startswith('[') else ''}\t{item.record}")
+            symbol = item.symbol
+            if item.unit.endswith("_private"):
+                mode = item.unit.split("_")[0]
+                symbol = f"isp::{mode}::" + ("kNrxTableSet." if item.kind == "nrx" else "") + symbol
+            if label.startswith("[") and item.kind in ("levels", "nrx", "list"):
+                symbol += label
+            out.append(f"{item.key}{label}\t{line}\t{symbol}\t{item.record}\t{value}")
     return "\n".join(out) + "\n"
 
 
