@@ -114,7 +114,7 @@ def colour_items():
     items += [
         levels("colour.exposure.compensation", "gColorCompensation", "u32", u, "ISP_EXPOSURE_ATTR_S.stAuto.u8Compensation", hi=255),
         levels("colour.drc.strength", "gColorDRCStrength", "u8", u, "ISP_DRC_ATTR_S.stManual.u8Strength"),
-        levels("colour.defog.strength", "gColorDefog", "u8", u, "ISP_DEFOG_ATTR_S.stManual.u8strength"),
+        levels("colour.defog.strength", "gColorDefog", "u8", u, "ISP_DEFOG_ATTR_S.stManual.u8Strength"),
         levels("colour.mesh.strength", "gColorMeshStrength", "u32", u, "ISP_SHADING_ATTR_S.u16MeshStr", hi=0xFFFF),
         levels("colour.demosaic.nr_coarse", "gColorNrCoarseStr", "u16", u, ""),
         levels("colour.demosaic.anti_alias_slope", "gColorAntiAliasSlope", "u16", u, ""),
@@ -164,7 +164,7 @@ def night_items():
     demosaic = "ISP_DEMOSAIC_ATTR_S.stAuto"
     items = [
         levels("night.drc.strength", "gNightDRCStrength", "u8", u, "ISP_DRC_ATTR_S.stManual.u8Strength"),
-        levels("night.defog.strength", "gNightDefog", "u8", u, "ISP_DEFOG_ATTR_S.stManual.u8strength"),
+        levels("night.defog.strength", "gNightDefog", "u8", u, "ISP_DEFOG_ATTR_S.stManual.u8Strength"),
         levels("night.mesh.strength", "gNightMeshStrength", "u32", u, "ISP_SHADING_ATTR_S.u16MeshStr", hi=0xFFFF),
     ]
     items += sharpen_items("night", "gNight")

@@ -17,6 +17,7 @@
 #include "readings.h"
 #include "records.h"
 #include "run.h"
+#include "tuning_names.h"
 #include "tuning/nrx_fields.h"
 #include "world.h"
 
@@ -225,7 +226,9 @@ struct Context {
 
 std::string at_gain(const char *table, const Context &c)
 {
-    return std::string(table) + " at G=" + std::to_string(c.gain) + " (level " + std::to_string(c.level) + ")";
+    const std::string key = tuning_key_of(table);
+    return std::string(table) + " at G=" + std::to_string(c.gain) + " (level " + std::to_string(c.level) + ")" +
+           (key.empty() ? "" : " [" + key + "]");
 }
 
 std::string black_level_table(const Context &c)
@@ -323,8 +326,12 @@ std::string source_of(const DumpedRecord &r, const std::string &path, const std:
             const char *table = c.night ? s.night : s.colour;
             return table != nullptr ? at_gain(table, c) : "";
         }
-    if (r.name == "ISP_BLACK_LEVEL_S")
-        return black_level_table(c);
+    if (r.name == "ISP_BLACK_LEVEL_S") {
+        const std::string table = black_level_table(c);
+        const std::string key =
+            table.empty() ? "" : tuning_key_of(std::string(c.night ? "isp::night::" : "isp::colour::") + table);
+        return key.empty() ? table : table + " [" + key + "]";
+    }
     if (r.name == "ISP_GAMMA_ATTR_S" && path == "au16Table")
         return gamma_curve(c);
     if (r.name == "ISP_EXPOSURE_ATTR_S" && (path == "stAuto.enAEStrategyMode" || path == "stAuto.u16HistRatioSlope" ||
@@ -501,6 +508,7 @@ int CheckCommand::run(const std::string &library_path)
     if (!outputs.prepare(error))
         return complain(error);
     Library lib;
+    load_naming_index(library_path);
     if (!load_library(library_path, lib, error))
         return complain(error);
     OutputSplit split;

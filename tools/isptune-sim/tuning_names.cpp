@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -80,7 +81,10 @@ std::optional<TuningIndex> load_tuning_index(const std::string &path, std::strin
 
 std::string index_beside(const std::string &library)
 {
-    const std::string here = folder_of(library);
+    // A link to a build's library (the tool's own libisptune.so) leads to
+    // the build that made it.
+    char resolved[PATH_MAX];
+    const std::string here = folder_of(::realpath(library.c_str(), resolved) != nullptr ? resolved : library);
     for (const std::string &dir : {here, folder_of(here)}) {
         const std::string path = dir + "/generated/tuning/tuning_index.tsv";
         if (is_file(path))
@@ -111,6 +115,31 @@ const TuningValue *value_for_field(const TuningIndex &index, int mode, int level
             return &v;
     }
     return nullptr;
+}
+
+namespace {
+std::optional<TuningIndex> naming_index;
+}  // namespace
+
+void load_naming_index(const std::string &library)
+{
+    const std::string path = index_beside(library);
+    std::string error;
+    if (!path.empty())
+        naming_index = load_tuning_index(path, error);
+}
+
+std::string tuning_key_of(const std::string &symbol)
+{
+    if (!naming_index)
+        return "";
+    for (const TuningValue &v : naming_index->values) {
+        if (v.symbol != symbol && v.symbol.rfind(symbol + "[", 0) != 0)
+            continue;
+        const std::string key = key_and_entry(v.key).first;
+        return key + ", " + naming_index->file + ":" + std::to_string(v.line);
+    }
+    return "";
 }
 
 std::vector<std::string> tuning_change_lines(const TuningIndex &reference, const TuningIndex &candidate)

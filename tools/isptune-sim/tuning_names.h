@@ -40,6 +40,13 @@ std::string tuning_name(const TuningIndex &index, const TuningValue &v);
 const TuningValue *value_for_field(const TuningIndex &index, int mode, int level, const std::string &record,
                                    const std::string &field);
 
+// check's names: the index beside the library checked, once loaded, gives
+// a table's key and line: "colour.drc.strength, tuning/default.toml:53"
+// for "gColorDRCStrength" (mode-qualified for a private table:
+// "isp::night::BlackLevelTable_60"); "" without an index or such a table.
+void load_naming_index(const std::string &library);
+std::string tuning_key_of(const std::string &symbol);
+
 // The lines of compare's tuning section: the values the candidate's file
 // changes against the reference's, by key, line and symbol.
 std::vector<std::string> tuning_change_lines(const TuningIndex &reference, const TuningIndex &candidate);
