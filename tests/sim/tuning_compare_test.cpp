@@ -2,6 +2,7 @@
 // file with one value changed, compared by key, line and symbol.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -25,7 +26,7 @@ struct ChangedCopy {
     int line = 0;
 };
 
-ChangedCopy changed_copy(const TempDir &dir)
+ChangedCopy changed_copy(const std::string &folder)
 {
     std::istringstream in(slurp(ISPTUNE_SHIPPED_TUNING));
     std::ostringstream out;
@@ -42,7 +43,8 @@ ChangedCopy changed_copy(const TempDir &dir)
         }
         out << row << "\n";
     }
-    copy.path = dir.write("night-drc.toml", out.str());
+    copy.path = folder + "/night-drc.toml";
+    std::ofstream(copy.path) << out.str();
     return copy;
 }
 
@@ -58,15 +60,17 @@ bool has_line_with(const std::string &text, const std::vector<std::string> &part
     return false;
 }
 
-// The candidate built from the changed copy into a cache of the test's own:
-// the night refreshes of the main job's scene reach level 3 (gains 6-62).
+// The candidate built from the changed copy into the test build's cache (a
+// second run, the marker stage's, builds again only what changed): the night
+// refreshes of the main job's scene reach level 3 (gains 6-62).
 TEST(TuningCompare, AChangedValueIsNamedByKeyLineAndSymbol)
 {
     TempDir dir;
-    const ChangedCopy copy = changed_copy(dir);
+    std::system(("mkdir -p '" + std::string(ISPTUNE_TUNING_TEST_CACHE) + "'").c_str());
+    const ChangedCopy copy = changed_copy(ISPTUNE_TUNING_TEST_CACHE);
     ASSERT_GT(copy.line, 0) << "the shipped night DRC row was not found";
     const ToolRun r = sim({"compare", simtest::scene_path("dusk-to-night.scene"), "--reference", ISPTUNE_LIBRARY,
-                           "--candidate-tuning", copy.path, "--tuning-cache", dir.file("cache"), "--html",
+                           "--candidate-tuning", copy.path, "--tuning-cache", ISPTUNE_TUNING_TEST_CACHE, "--html",
                            dir.file("page.html")});
     ASSERT_EQ(r.status, 1) << r.out << r.err;
     const std::string at = "night-drc.toml:" + std::to_string(copy.line);
@@ -85,7 +89,7 @@ TEST(TuningCompare, AChangedValueIsNamedByKeyLineAndSymbol)
 TEST(TuningCompare, TuningDiffPrintsTheChangedValue)
 {
     TempDir dir;
-    const ChangedCopy copy = changed_copy(dir);
+    const ChangedCopy copy = changed_copy(dir.path());
     const ToolRun r = sim({"tuning-diff", ISPTUNE_SHIPPED_TUNING, copy.path});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> lines = lines_of(r.out);
