@@ -6,10 +6,10 @@
 # again, and the generator rewrites only the sources whose text changed, so
 # that only the tables recompile.
 #
-# Sets ISPTUNE_TUNING_DIR (the generated tree, on the include path as
-# tuning/...), ISPTUNE_TUNING_SOURCES (the four table sources) and
-# ISPTUNE_TUNING_INDEX (key, line, symbol and record field of every value,
-# for the desk tools).
+# Sets ISPTUNE_TUNING_FILE (the file, absolute) and ISPTUNE_TUNING_DIR (the
+# generated tree, on the include path as tuning/...: each mode's two table
+# sources, tuning_values.h, and tuning_index.tsv, the key, line, symbol,
+# record field and value of every tuning value, for the desk tools).
 find_package(Python3 3.11 REQUIRED COMPONENTS Interpreter)
 
 set(ISPTUNE_TUNING "${PROJECT_SOURCE_DIR}/tuning/default.toml" CACHE FILEPATH
@@ -38,10 +38,3 @@ endif()
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   "${ISPTUNE_TUNING_FILE}" "${_isptune_gen_dir}/gen_tuning.py" "${_isptune_gen_dir}/tuning_schema.py"
   "${_isptune_gen_dir}/tuning_emit.py" "${_isptune_gen_dir}/tuning_curves.py")
-
-set(ISPTUNE_TUNING_SOURCES
-  "${ISPTUNE_TUNING_DIR}/tuning/colour/colour_tables.cpp"
-  "${ISPTUNE_TUNING_DIR}/tuning/colour/colour_tables_private.cpp"
-  "${ISPTUNE_TUNING_DIR}/tuning/night/night_tables.cpp"
-  "${ISPTUNE_TUNING_DIR}/tuning/night/night_tables_private.cpp")
-set(ISPTUNE_TUNING_INDEX "${ISPTUNE_TUNING_DIR}/tuning/tuning_index.tsv")
