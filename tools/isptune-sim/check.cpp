@@ -233,17 +233,23 @@ std::string at_gain(const char *table, const Context &c)
 
 std::string black_level_table(const Context &c)
 {
-    // Colour switches at 36, night keeps its value between 55 and 60.
+    // The shipped tuning: colour switches at 36, night keeps its value
+    // between 55 and 60; a library's tuning index gives its own gains.
     if (c.night)
-        return c.gain > 60 ? "BlackLevelTable_60" : c.gain <= 54 ? "BlackLevelTable" : "";
-    return c.gain > 36 ? "BlackLevelTable_60" : c.gain < 36 ? "BlackLevelTable" : "";
+        return c.gain > tuning_constant("night.black_level.high_above", 60)  ? "BlackLevelTable_60"
+               : c.gain <= tuning_constant("night.black_level.low_up_to", 54) ? "BlackLevelTable"
+                                                                               : "";
+    const int colour_switch = tuning_constant("colour.black_level.switch_gain", 36);
+    return c.gain > colour_switch ? "BlackLevelTable_60" : c.gain < colour_switch ? "BlackLevelTable" : "";
 }
 
 std::string gamma_curve(const Context &c)
 {
     if (c.night)
-        return c.gain >= 12 ? "night high-gain gamma curve" : "g_gamma_table_night";
-    return c.gain > 17 ? "colour high-gain gamma curve" : "colour low-gain gamma curve";
+        return c.gain > tuning_constant("night.gamma.switch_gain", 11) ? "night high-gain gamma curve"
+                                                                       : "g_gamma_table_night";
+    return c.gain > tuning_constant("colour.gamma.switch_gain", 17) ? "colour high-gain gamma curve"
+                                                                    : "colour low-gain gamma curve";
 }
 
 struct FieldSource {

@@ -142,6 +142,15 @@ std::string tuning_key_of(const std::string &symbol)
     return "";
 }
 
+int tuning_constant(const std::string &key, int fallback)
+{
+    if (naming_index)
+        for (const TuningValue &v : naming_index->values)
+            if (v.key == key)
+                return std::atoi(v.value.c_str());
+    return fallback;
+}
+
 std::vector<std::string> tuning_change_lines(const TuningIndex &reference, const TuningIndex &candidate)
 {
     std::map<std::string, const TuningValue *> before;

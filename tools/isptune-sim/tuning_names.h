@@ -46,6 +46,8 @@ const TuningValue *value_for_field(const TuningIndex &index, int mode, int level
 // "isp::night::BlackLevelTable_60"); "" without an index or such a table.
 void load_naming_index(const std::string &library);
 std::string tuning_key_of(const std::string &symbol);
+// A whole-number value of that index by key (a switching gain), or fallback.
+int tuning_constant(const std::string &key, int fallback);
 
 // The lines of compare's tuning section: the values the candidate's file
 // changes against the reference's, by key, line and symbol.
