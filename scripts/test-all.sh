@@ -2,6 +2,8 @@
 # Builds everything from scratch and runs every test stage:
 #
 #   native      the unit suites (ctest)
+#   sensor2     the library and its suite for the second sensor's tuning file, less the
+#               cases that pin the shipped file's values
 #   marker      the native suite again beside a marker of the "machine's", which must survive it
 #   asan-ubsan  the same suites, isptune-sim's among them, under AddressSanitizer + UndefinedBehaviorSanitizer
 #   tsan        the same suites, with the host-thread stress and isptune-sim's, under ThreadSanitizer
@@ -38,7 +40,7 @@ logs=$out/logs
 jobs=$(nproc)
 fuzz_seconds=${ISPTUNE_FUZZ_SECONDS:-60}
 stack_limit=${ISPTUNE_STACK_LIMIT:-8192}
-all_stages=(native marker asan-ubsan tsan armel armel-board camera fuzz crash install stack size browser)
+all_stages=(native sensor2 marker asan-ubsan tsan armel armel-board camera fuzz crash install stack size browser)
 stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=("${all_stages[@]}")
 
@@ -102,12 +104,26 @@ no_reports() {
     fi
 }
 
-# The shipped gamma curves and mesh grids are checked against their
-# generator first.
+# The configure generates the tuning tables from the shipped tuning file;
+# the suite's TuningGenerator cases feed the generator faulty files.
 stage_native() {
-    python3 "$top/tools/gen_tables/gen_curves.py" --check &&
-        echo "gen_curves: the generated tables match their generator" &&
-        with_gtest native && ctest_build native && native_built=1
+    with_gtest native && ctest_build native && native_built=1
+}
+
+# The second sensor: the library built from tuning/low-light.toml and the
+# suite run against it, less the cases labelled shipped-values (they pin the
+# shipped file's values). No desk tools or benchmarks: the simulator's tests
+# compare libraries of the shipped file. The real-clock case, which does not
+# depend on the tuning, runs in the native stage only.
+stage_sensor2() {
+    local dir=$out/sensor2
+    rm -rf "$dir"
+    with_gtest native &&
+        cmake -S "$top" -B "$dir" -G Ninja -DISPTUNE_TUNING="$top/tuning/low-light.toml" \
+            -DISPTUNE_BUILD_TOOLS=OFF -DISPTUNE_BUILD_BENCH=OFF &&
+        cmake --build "$dir" -j "$jobs" &&
+        ctest --test-dir "$dir" -j "$jobs" --timeout 600 --output-on-failure --no-tests=error \
+            -LE shipped-values -E '^TuningThreadRealTime'
 }
 
 # The native suite once more, in a mount namespace that stands in for the

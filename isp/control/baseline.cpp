@@ -13,6 +13,7 @@
 
 #include "platform/sdk.h"
 #include "platform/system.h"
+#include "tuning/tuning_values.h"
 #include "state.h"
 
 namespace isp {
@@ -20,9 +21,10 @@ namespace {
 
 constexpr sdk::Op kOp{"QX_ISP_SetParam"};
 
-// Automatic exposure limits; gains in 1/1024 units. The sensor's analogue
-// gain may climb to 64 while the digital stages stay at unity, so that noise
-// comes from the cleanest stage first. Typed as the record's fields, so that
+// Automatic exposure limits; gains in 1/1024 units. The gain limits are the
+// tuning file's (colour.exposure): the shipped sensor's analogue gain may
+// climb to 64 while the digital stages stay at unity, so that noise comes
+// from the cleanest stage first. Typed as the record's fields, so that
 // a value that does not fit fails to compile.
 struct AutoExposure {
     HI_U32 again_max;
@@ -41,9 +43,9 @@ struct AutoExposure {
 };
 
 constexpr AutoExposure kAutoExposure{
-    .again_max = 65536,       // gain 64
-    .dgain_max = 1024,        // gain 1
-    .ispdgain_max = 1024,     // gain 1
+    .again_max = tuning::values::gColorAGainRangeMax,  // the sensor's limits of colour mode
+    .dgain_max = tuning::values::gColorDGainRangeMax,
+    .ispdgain_max = tuning::values::gColorISPDGainRangeMax,
     .gain_threshold = 16384,  // gain 16
     .tolerance = 5,
     .ae_mode = 1,
@@ -57,8 +59,8 @@ constexpr AutoExposure kAutoExposure{
 };
 
 // Automatic white balance searches this colour-temperature window (kelvin).
-constexpr HI_U16 kAwbHighColourTemp = 10000;
-constexpr HI_U16 kAwbLowColourTemp = 2300;
+constexpr HI_U16 kAwbHighColourTemp = tuning::values::gColorAWBHighColorTemp;
+constexpr HI_U16 kAwbLowColourTemp = tuning::values::gColorAWBLowColorTemp;
 constexpr HI_U8 kAwbTolerance = 2;
 
 // Dynamic contrast of the video input: a mild black lift, neutral contrast

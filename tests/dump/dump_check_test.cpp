@@ -224,12 +224,15 @@ TEST(DumpCheck, TheSameDumpWithOneTableFieldChangedNamesItsExpectedValueAndTable
         int dumped;
         int expected;
         const char *source;
+        const char *key;  // in the shipped tuning file
     };
     const Change changes[] = {
         {"ISP_DRC_ATTR_S", "/stManual/u8Strength", "stManual.u8Strength", 30, 26,
-         "gNightDRCStrength at G=12 (level 3)"},
-        {"ISP_DEFOG_ATTR_S", "/stManual/u8Strength", "stManual.u8Strength", 50, 92, "gNightDefog at G=12 (level 3)"},
-        {"ISP_SHADING_ATTR_S", "/u16MeshStr", "u16MeshStr", 600, 512, "gNightMeshStrength at G=12 (level 3)"},
+         "gNightDRCStrength at G=12 (level 3)", "night.drc.strength"},
+        {"ISP_DEFOG_ATTR_S", "/stManual/u8Strength", "stManual.u8Strength", 50, 92, "gNightDefog at G=12 (level 3)",
+         "night.defog.strength"},
+        {"ISP_SHADING_ATTR_S", "/u16MeshStr", "u16MeshStr", 600, 512, "gNightMeshStrength at G=12 (level 3)",
+         "night.mesh.strength"},
     };
     for (const Change &c : changes) {
         SCOPED_TRACE(std::string(c.record) + "." + c.field);
@@ -247,6 +250,7 @@ TEST(DumpCheck, TheSameDumpWithOneTableFieldChangedNamesItsExpectedValueAndTable
         EXPECT_EQ(words[2], std::to_string(c.dumped));
         EXPECT_EQ(words[3], std::to_string(c.expected));
         EXPECT_NE(found[0].find(c.source), std::string::npos) << found[0];
+        EXPECT_NE(found[0].find(std::string("[") + c.key + ", tuning/default.toml:"), std::string::npos) << found[0];
         EXPECT_EQ(last_line(check.out), "# different: 1 field differs, 0 not judged, 23 records judged");
     }
 
@@ -398,8 +402,13 @@ TEST(SceneDump, TheStateAtTheEndOfASceneRunChecksCleanAndAChangedFieldIsNamed)
     EXPECT_EQ(changed.status, 1);
     const auto found = finding_lines(changed.out);
     ASSERT_EQ(found.size(), 1u) << changed.out;
-    EXPECT_EQ(words_of(found[0]), (std::vector<std::string>{"ISP_DRC_ATTR_S", "stManual.u8Strength", "40", "26",
-                                                            "gNightDRCStrength", "at", "G=12", "(level", "3)"}));
+    // The table, and its key and line in the shipped tuning file.
+    std::vector<std::string> words = words_of(found[0]);
+    ASSERT_EQ(words.size(), 11u) << found[0];
+    EXPECT_EQ(words[10].rfind("tuning/default.toml:", 0), 0u) << found[0];
+    words.pop_back();
+    EXPECT_EQ(words, (std::vector<std::string>{"ISP_DRC_ATTR_S", "stManual.u8Strength", "40", "26", "gNightDRCStrength",
+                                               "at", "G=12", "(level", "3)", "[night.drc.strength,"}));
 }
 
 std::vector<std::string> files_in(const std::string &folder)

@@ -17,6 +17,7 @@
 #include "readings.h"
 #include "records.h"
 #include "run.h"
+#include "tuning_names.h"
 #include "tuning/nrx_fields.h"
 #include "world.h"
 
@@ -224,22 +225,30 @@ struct Context {
 
 std::string at_gain(const char *table, const Context &c)
 {
-    return std::string(table) + " at G=" + std::to_string(c.gain) + " (level " + std::to_string(c.level) + ")";
+    const std::string key = tuning_key_of(table);
+    return std::string(table) + " at G=" + std::to_string(c.gain) + " (level " + std::to_string(c.level) + ")" +
+           (key.empty() ? "" : " [" + key + "]");
 }
 
 std::string black_level_table(const Context &c)
 {
-    // Colour switches at 36, night keeps its value between 55 and 60.
+    // The shipped tuning: colour switches at 36, night keeps its value
+    // between 55 and 60; a library's tuning index gives its own gains.
     if (c.night)
-        return c.gain > 60 ? "BlackLevelTable_60" : c.gain <= 54 ? "BlackLevelTable" : "";
-    return c.gain > 36 ? "BlackLevelTable_60" : c.gain < 36 ? "BlackLevelTable" : "";
+        return c.gain > tuning_constant("night.black_level.high_above", 60)  ? "BlackLevelTable_60"
+               : c.gain <= tuning_constant("night.black_level.low_up_to", 54) ? "BlackLevelTable"
+                                                                               : "";
+    const int colour_switch = tuning_constant("colour.black_level.switch_gain", 36);
+    return c.gain > colour_switch ? "BlackLevelTable_60" : c.gain < colour_switch ? "BlackLevelTable" : "";
 }
 
 std::string gamma_curve(const Context &c)
 {
     if (c.night)
-        return c.gain >= 12 ? "night high-gain gamma curve" : "g_gamma_table_night";
-    return c.gain > 17 ? "colour high-gain gamma curve" : "colour low-gain gamma curve";
+        return c.gain > tuning_constant("night.gamma.switch_gain", 11) ? "night high-gain gamma curve"
+                                                                       : "g_gamma_table_night";
+    return c.gain > tuning_constant("colour.gamma.switch_gain", 17) ? "colour high-gain gamma curve"
+                                                                    : "colour low-gain gamma curve";
 }
 
 struct FieldSource {
@@ -322,8 +331,12 @@ std::string source_of(const DumpedRecord &r, const std::string &path, const std:
             const char *table = c.night ? s.night : s.colour;
             return table != nullptr ? at_gain(table, c) : "";
         }
-    if (r.name == "ISP_BLACK_LEVEL_S")
-        return black_level_table(c);
+    if (r.name == "ISP_BLACK_LEVEL_S") {
+        const std::string table = black_level_table(c);
+        const std::string key =
+            table.empty() ? "" : tuning_key_of(std::string(c.night ? "isp::night::" : "isp::colour::") + table);
+        return key.empty() ? table : table + " [" + key + "]";
+    }
     if (r.name == "ISP_GAMMA_ATTR_S" && path == "au16Table")
         return gamma_curve(c);
     if (r.name == "ISP_EXPOSURE_ATTR_S" && (path == "stAuto.enAEStrategyMode" || path == "stAuto.u16HistRatioSlope" ||
@@ -500,6 +513,7 @@ int CheckCommand::run(const std::string &library_path)
     if (!outputs.prepare(error))
         return complain(error);
     Library lib;
+    load_naming_index(library_path);
     if (!load_library(library_path, lib, error))
         return complain(error);
     OutputSplit split;

@@ -27,6 +27,7 @@
 #include "records.h"
 #include "run.h"
 #include "svg.h"
+#include "tuning_names.h"
 
 namespace sim {
 namespace {
@@ -128,7 +129,8 @@ public:
 };
 
 // The sweep's changes, whether the scene reached each, and the scene's reach.
-void print_reach(Said &said, const RunResult &run, const std::vector<TableChange> &changes)
+void print_reach(Said &said, const RunResult &run, const std::vector<TableChange> &changes,
+                 const TuningIndex *tuning)
 {
     std::string reach;
     for (int mode = 0; mode < 2; ++mode) {
@@ -153,7 +155,9 @@ void print_reach(Said &said, const RunResult &run, const std::vector<TableChange
         char change[32] = "";
         if (c.difference != 0)
             std::snprintf(change, sizeof change, "%+g", c.difference);
-        const std::string more = c.elements > 1 ? " (" + std::to_string(c.elements) + " elements differ)" : "";
+        std::string more = c.elements > 1 ? " (" + std::to_string(c.elements) + " elements differ)" : "";
+        if (const TuningValue *v = tuning ? value_for_field(*tuning, c.mode, c.level, c.record, c.field) : nullptr)
+            more += "  " + tuning_name(*tuning, *v);
         said("#   %-38s %-44s %10s %10s %8s  %s%s\n", where_text(c).c_str(),
                     (c.record + "." + c.field).c_str(), c.reference.c_str(), c.candidate.c_str(), change,
                     c.reached ? "reached" : "not reached", more.c_str());
@@ -328,7 +332,19 @@ int run_compare(const Scene &scene, const CompareOptions &options, Outputs &outp
         said("# the reference and the candidate are identical files: nothing can differ\n");
     said("# refreshes: %d in the reference, %d in the candidate\n", baseline->refreshes,
                 candidate->refreshes);
-    print_reach(said, *baseline, changes);
+    // The tuning files' names for the values that differ, where both
+    // builds came with the generator's index.
+    std::optional<TuningIndex> reference_tuning, candidate_tuning;
+    if (!options.reference_index.empty() && !options.candidate_index.empty()) {
+        std::string error;
+        reference_tuning = load_tuning_index(options.reference_index, error);
+        candidate_tuning = load_tuning_index(options.candidate_index, error);
+        if (!reference_tuning || !candidate_tuning)
+            return complain(error);
+        for (const std::string &line : tuning_change_lines(*reference_tuning, *candidate_tuning))
+            said("%s\n", line.c_str());
+    }
+    print_reach(said, *baseline, changes, candidate_tuning ? &*candidate_tuning : nullptr);
     if (!diffs.empty())
         said("%-10s %-17s %-6s %4s %2s  %-26s %-30s %10s %10s %7s\n", "time", "cause", "mode", "G", "L", "record",
              "field", "reference", "candidate", "change");

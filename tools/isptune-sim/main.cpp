@@ -23,6 +23,7 @@
 #include <sstream>
 
 #include "check.h"
+#include "tuning_commands.h"
 #include "library.h"
 #include "messages.h"
 #include "run.h"
@@ -128,9 +129,10 @@ int main(int argc, char **argv)
                    "SDK write that differs, with its time and cause, and which table entries of the builds differ\n"
                    "and whether the scene reached them (exit 0 the same, 1 different, 2 trouble, as diff)");
     compare->add_option("scene", scene_path, "scene file")->required();
-    compare->add_option("--reference,--baseline", compare_options.baseline, "the reference build: the library as it was")
-        ->required();
-    compare->add_option("--candidate", compare_options.candidate, "the library with the change")->required();
+    compare->add_option("--reference,--baseline", compare_options.baseline, "the reference build: the library as it was");
+    compare->add_option("--candidate", compare_options.candidate, "the library with the change");
+    sim::TuningOptions tuning_options;
+    sim::add_tuning_options(*compare, tuning_options);
     compare->add_option("--reference-label,--baseline-label", compare_options.reference_label,
                         "the reference build's name on the terminal and the page (default: its folder and file\n"
                         "name with a short hash of its contents)");
@@ -163,11 +165,14 @@ int main(int argc, char **argv)
     curves->add_option("--library-output", library_log, "keep what the library printed in this file");
 
     sim::CheckCommand check(app);
+    CLI::App *tuning_diff = sim::add_tuning_diff(app, tuning_options);
 
     if (argc > 1 && argv[1][0] != '-') {
         const std::string first = argv[1];
-        if (first != "run" && first != "compare" && first != "refresh" && first != "curves" && first != "check")
-            return sim::complain("unknown subcommand '" + first + "' (run, compare, refresh, curves, check; see --help)");
+        if (first != "run" && first != "compare" && first != "refresh" && first != "curves" && first != "check" &&
+            first != "tuning-diff")
+            return sim::complain("unknown subcommand '" + first +
+                                 "' (run, compare, refresh, curves, check, tuning-diff; see --help)");
     }
     try {
         app.parse(argc, argv);
@@ -183,6 +188,8 @@ int main(int argc, char **argv)
 
     if (check.chosen())
         return check.run(lib_path);
+    if (*tuning_diff)
+        return sim::run_tuning_diff(tuning_options);
 
     // Check every input, and every output path, before anything runs.
     sim::Scene scene;
@@ -246,6 +253,8 @@ int main(int argc, char **argv)
         return sim::run_scene(lib_path, scene, run_options, outputs, run_files);
     }
     if (*compare) {
+        if (const int status = sim::resolve_compare_builds(tuning_options, compare_options))
+            return status;
         compare_options.run = run_options;
         return sim::run_compare(scene, compare_options, outputs);
     }

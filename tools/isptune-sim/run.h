@@ -60,6 +60,8 @@ int run_curves(Library &lib, Outputs &outputs, Outputs::Handle svg, Outputs::Han
 struct CompareOptions {
     std::string baseline, candidate;  // library paths: the reference build and the candidate
     std::string reference_label, candidate_label;  // "" for the default
+    // The builds' tuning indexes (tuning_names.h), "" where there is none.
+    std::string reference_index, candidate_index;
     RunOptions run;
     Outputs::Handle svg = Outputs::kNone, html = Outputs::kNone;
 };

@@ -17,6 +17,7 @@
 #include "tuning/colour/colour_refresh.h"
 #include "tuning/colour/colour_tables_private.h"
 #include "tuning/entry_steps.h"
+#include "tuning/tuning_values.h"
 
 namespace isp::colour {
 namespace {
@@ -59,13 +60,13 @@ constexpr StepReports kDciReports{
     at_line("HI_MPI_VI_GetDCIParam %s %d failed %#x !!!\n", 1155),
     at_line("HI_MPI_VI_SetDCIParam %s %d failed %#x !!!\n", 1164)};
 
-// Gains in 1/1024: analogue gain up to 64, no digital gain on top. The same
-// values as the exported gColorAGainRangeMax, gColorDGainRangeMax and
-// gColorISPDGainRangeMax, which ship for the host.
+// Gains in 1/1024: the values of the exported gColorAGainRangeMax,
+// gColorDGainRangeMax and gColorISPDGainRangeMax, which ship for the host,
+// known here at compile time.
 constexpr tuning::ExposureLimits kExposure{
-    .again_max = 65536,
-    .dgain_max = 1024,
-    .ispdgain_max = 1024,
+    .again_max = tuning::values::gColorAGainRangeMax,
+    .dgain_max = tuning::values::gColorDGainRangeMax,
+    .ispdgain_max = tuning::values::gColorISPDGainRangeMax,
     .compensation = 50,
     .weights = gColorAEWeightTable,
 };
@@ -89,9 +90,9 @@ constexpr tuning::DefectPixelTables kDefectPixels{gColorStrength, gColorBlendRat
 
 // Colour temperatures (kelvin) of the three correction matrices, equal to
 // the exported gColorCCM*ColorTemp.
-constexpr HI_U16 kHighColourTemp = 4950;
-constexpr HI_U16 kMidColourTemp = 3650;
-constexpr HI_U16 kLowColourTemp = 2700;
+constexpr HI_U16 kHighColourTemp = tuning::values::gColorCCMHighColorTemp;
+constexpr HI_U16 kMidColourTemp = tuning::values::gColorCCMMidColorTemp;
+constexpr HI_U16 kLowColourTemp = tuning::values::gColorCCMLowColorTemp;
 
 // Local CAC: detection range and threshold, correction on, Cb and Cr
 // strengths.

@@ -5,6 +5,7 @@
 #include "tuning/colour/colour_refresh.h"
 #include "tuning/colour/colour_tables_private.h"
 #include "tuning/refresh_steps.h"
+#include "tuning/tuning_values.h"
 
 namespace isp::colour {
 namespace {
@@ -34,12 +35,12 @@ constexpr Reports kWhiteBalanceReports{with_code("HI_MPI_ISP_getWBAttr failed wi
 enum GammaCurveId : int { kNoCurve = refresh::kNoGammaCurve, kLowGainCurve = 0, kHighGainCurve = 1 };
 int s32ColorGammaCurve = kNoCurve;
 
-// Above a total gain of 17 the shadows are mostly noise: the high-gain curve
-// lifts them less.
-constexpr int kLowGainCurveMaxGain = 17;
-// Above 36 the black level of the high-gain table applies, below it the
-// low-gain one; at 36 the levels stay as they are.
-constexpr int kBlackLevelSwitchGain = 36;
+// Above the switching gain (17 for the shipped sensor) the shadows are mostly
+// noise: the high-gain curve lifts them less.
+constexpr int kLowGainCurveMaxGain = tuning::values::kColourGammaSwitchGain;
+// Above this gain (36 shipped) the black level of the high-gain table
+// applies, below it the low-gain one; at it the levels stay as they are.
+constexpr int kBlackLevelSwitchGain = tuning::values::kColourBlackLevelSwitchGain;
 // AWB red-green and blue-green strengths: the same at every gain and colour
 // temperature.
 constexpr HI_U8 kAwbStrength = 128;

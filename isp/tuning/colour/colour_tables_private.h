@@ -2,7 +2,8 @@
 // the colour refresh, its black levels and gamma curves, and the mesh gain
 // grids and VPSS sharpen curve of colour mode entry. Not exported.
 //
-// Each is defined once, in colour_tables_private.cpp, as an ordinary hidden
+// Each is defined once, in colour_tables_private.cpp (generated from the
+// tuning file into the build tree), as an ordinary hidden
 // object rather than an inline variable in this header: an inline variable
 // lands in a COMDAT section, where AddressSanitizer puts no redzone after
 // it, so a read past its end would go unreported.
@@ -11,11 +12,16 @@
 #include <array>
 #include <cstdint>
 
-#include "tuning/colour/colour_curves.h"
 #include "tuning/interpolate.h"
 #include "tuning/nrx_fields.h"
 
 namespace isp::colour {
+
+namespace curves {
+// The SDK's shading grids hold 16-bit gains, 17 x 17 row by row, four grids.
+using MeshGainGrid = std::array<std::uint16_t, 289>;
+using MeshGainGrids = std::array<MeshGainGrid, 4>;
+}  // namespace curves
 
 #pragma GCC visibility push(hidden)
 
@@ -33,8 +39,8 @@ extern const std::array<std::uint16_t, 4> BlackLevelTable_60;
 // sharpen parameters.
 extern const std::array<std::uint8_t, 32> kVpssSharpenCurve;
 
-// Gamma curves (257 points, 12-bit output) and the lens-shading gain grids;
-// their values are generated, in colour_curves.h.
+// Gamma curves (257 points, 12-bit output) and the lens-shading gain grids,
+// drawn by the generator from the points of the tuning file.
 extern const std::array<std::int32_t, 257> kLowGainGamma;
 extern const std::array<std::int32_t, 257> kHighGainGamma;
 extern const curves::MeshGainGrids kMeshGainGrids;

@@ -3,10 +3,10 @@
 #include "control/state.h"
 #include "isptune_tables.h"
 #include "tuning/colour/colour_tables_private.h"
-#include "tuning/night/night_curves.h"
 #include "tuning/night/night_refresh.h"
 #include "tuning/night/night_tables_private.h"
 #include "tuning/refresh_steps.h"
+#include "tuning/tuning_values.h"
 
 namespace isp::night {
 namespace {
@@ -31,20 +31,21 @@ constexpr Reports kBlackLevelReports{at_line("HI_MPI_ISP_GetBlackLevelAttr %s %d
 enum GammaCurveId : int { kNoCurve = refresh::kNoGammaCurve, kNightCurve = 0, kHighGainCurve = 1 };
 int s32NightGammaCurve = kNoCurve;
 
-// From a total gain of 12 the high-gain curve keeps the noise in the
-// shadows down.
-constexpr int kNightCurveMaxGain = 11;
-// The IR sensor's dark floor rises with gain: the high black level above 60,
-// the low one up to 54, and in between the levels stay as they are, so that
-// a gain hovering near one threshold does not make them flicker.
-constexpr int kHighBlackLevelAbove = 60;
-constexpr int kLowBlackLevelUpTo = 54;
+// Above the switching gain (11 shipped) the high-gain curve keeps the noise
+// in the shadows down.
+constexpr int kNightCurveMaxGain = tuning::values::kNightGammaSwitchGain;
+// The IR sensor's dark floor rises with gain: the high black level above one
+// gain (60 shipped), the low one up to another (54), and in between the
+// levels stay as they are, so that a gain hovering near one threshold does
+// not make them flicker.
+constexpr int kHighBlackLevelAbove = tuning::values::kNightBlackLevelHighAbove;
+constexpr int kLowBlackLevelUpTo = tuning::values::kNightBlackLevelLowUpTo;
 
 // The night high-gain curve is a table of its own, but while it holds the
 // colour high-gain curve's values the refresh uploads the colour table: the
 // library then stores the 257 points once (the night copy, unreferenced, is
 // left out of the link). A night curve of its own values is uploaded as it is.
-constexpr bool kHighGainCurveIsColours = curves::high_gain_gamma() == colour::curves::high_gain_gamma();
+constexpr bool kHighGainCurveIsColours = tuning::values::kNightHighGainGammaIsColours;
 constexpr const std::array<std::int32_t, 257> &kHighGainPoints =
     kHighGainCurveIsColours ? colour::kHighGainGamma : kHighGainGamma;
 

@@ -2,7 +2,8 @@
 // black levels of the night refresh, its high-gain gamma curve, and the
 // colour matrix of night mode entry. Not exported.
 //
-// Each is defined once, in night_tables_private.cpp, as an ordinary hidden
+// Each is defined once, in night_tables_private.cpp (generated from the
+// tuning file into the build tree), as an ordinary hidden
 // object rather than an inline variable in this header: an inline variable
 // lands in a COMDAT section, where AddressSanitizer puts no redzone after
 // it, so a read past its end would go unreported.
@@ -33,8 +34,7 @@ extern const std::array<std::uint16_t, 4> BlackLevelTable_60;
 // Manual colour matrix of night mode entry, row by row.
 extern const std::array<std::uint16_t, 9> kColourMatrix;
 
-// Gamma above gain 11 (257 points, 12-bit output); its values are
-// generated, in night_curves.h.
+// Gamma above the night switching gain (257 points, 12-bit output).
 extern const std::array<std::int32_t, 257> kHighGainGamma;
 
 #pragma GCC visibility pop
