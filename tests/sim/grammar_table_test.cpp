@@ -71,6 +71,11 @@ const Rule kRules[] = {
     {"time in seconds with leading zeros", "007 request", "0x7 request", "bad time"},
     {"minutes with a leading zero", "00:07.5 request", "00:07.5.1 request", "bad time"},
     {"note takes any text", "8 note dusk falls fast", nullptr, nullptr},
+    {"at most six decimals", "9.123456 request", "1.1234567 request", "at most six decimals"},
+    {"seconds below 60 after the minutes", "0:10 request", "0:60 request", "seconds below 60"},
+    {"minutes below 60 after the hours", "0:00:11 request", "0:60:00 request", "minutes below 60"},
+    {"a fault's code is a failure", "12 fault HI_MPI_ISP_SetGammaAttr code=1", "12 fault HI_MPI_ISP_SetGammaAttr code=0",
+     "code=0 is the SDK's success"},
     {"events at one time run in file order", "30 request", nullptr, nullptr},
 };
 
@@ -130,6 +135,21 @@ TEST(GrammarTable, NothingMayFollowTheEnd)
     }
     const ToolRun comment = sim({"run", dir.write("comment.scene", "0 start\n30 end\n# done\n\n")});
     EXPECT_EQ(comment.status, 0) << comment.err;
+}
+
+// A byte-order mark at the start is refused by name, and a stray one later
+// is shown escaped, never raw.
+TEST(GrammarTable, ByteOrderMarkIsRefusedByName)
+{
+    TempDir dir;
+    const ToolRun first = sim({"run", dir.write("bom.scene", "\xef\xbb\xbf" "0 start\n30 end\n")});
+    EXPECT_EQ(first.status, 2);
+    EXPECT_EQ(first.err, "isptune-sim: " + dir.file("bom.scene") +
+                             ":1: starts with a UTF-8 byte-order mark (bytes ef bb bf): save the scene without one\n");
+    const ToolRun later = sim({"run", dir.write("stray.scene", "0 start\n\xef\xbb\xbf" "1 request\n30 end\n")});
+    EXPECT_EQ(later.status, 2);
+    EXPECT_NE(later.err.find("stray.scene:2: bad time '\\xef\\xbb\\xbf1'"), std::string::npos) << later.err;
+    EXPECT_EQ(later.err.find("\xef\xbb\xbf"), std::string::npos) << "printed raw: " << later.err;
 }
 
 // Numbers with leading zeros are decimal: brightness 0100 is 100, which the
