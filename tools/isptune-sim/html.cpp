@@ -239,8 +239,8 @@ std::string compare_page(const RunResult &baseline, const RunResult &candidate, 
     std::string body = "<p class=\"summary\">reference " + escaped(baseline.library) + ", candidate " +
                        escaped(candidate.library) + ": " +
                        (diffs.empty() ? "<span class=\"same\">the same</span>"
-                                      : "<span class=\"differ\">" + std::to_string(diffs.size()) +
-                                            " field differences</span>") +
+                                      : "<span class=\"differ\">" +
+                                            escaped(counts_text(count_differences(diffs))) + "</span>") +
                        ".</p>\n";
     body += "<h2>What differs between the builds, and what this scene reached</h2>\n<pre class=\"notes\">" + notes +
             "</pre>\n";
