@@ -179,6 +179,40 @@ std::vector<std::string> lines_with(const std::string &text, const std::string &
     return found;
 }
 
+// The frame-rate line of an adjustment that leaves the rate as it was says
+// what that pass did: wrote it again, kept it without writing (night
+// between the thresholds), failed to write it, or could not read it.
+TEST(GrammarTable, TheFrameRateLineSaysWhatThePassDid)
+{
+    struct Case {
+        const char *name;
+        const char *scene;
+        const char *line;  // the first frame-rate line after the rate is known
+    };
+    const Case cases[] = {
+        {"colour writes the standard rate", "0 mode colour\n0 start\n20 end\n",
+         "framerate  30 fps written again, no change, marker absent"},
+        {"night between 32 and 48 holds 15", "0 mode night\n0 start\n11 gain total=56\n20 gain total=40\n30 end\n",
+         "framerate  15 fps kept, not written (the gain holds it), marker present"},
+        {"the write fails", "0 mode colour\n0 fault HI_MPI_ISP_SetPubAttr times=forever\n0 start\n20 end\n",
+         "framerate  30 fps stays: HI_MPI_ISP_SetPubAttr failed, marker absent"},
+        {"the read fails", "0 mode colour\n0 fault HI_MPI_ISP_GetPubAttr times=forever\n0 start\n20 end\n",
+         "framerate  30 fps stays: not read (HI_MPI_ISP_GetPubAttr failed), nothing written, marker absent"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const ToolRun run = sim({"run", dir.write("s.scene", c.scene)});
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::vector<std::string> unchanged;
+        for (const std::string &line : lines_with(run.out, "framerate  "))
+            if (line.find(" -> ") == std::string::npos)
+                unchanged.push_back(line.substr(line.find("framerate  ")));
+        ASSERT_FALSE(unchanged.empty()) << run.out;
+        EXPECT_EQ(unchanged.front(), c.line) << run.out;
+    }
+}
+
 // The frame-rate lines and the end line say what the run's JSON records:
 // the count of changes, the rate reached, the marker, passes and refreshes.
 TEST(GrammarTable, TimelineSummaryLinesAgreeWithTheJson)
