@@ -13,6 +13,7 @@
 #include "check_gain.h"
 #include "dump_json.h"
 #include "fd_io.h"
+#include "html.h"
 #include "messages.h"
 #include "output_file.h"
 #include "plot.h"
@@ -425,8 +426,8 @@ std::string page(const std::string &title, const std::string &summary, const std
                        "td,th{border:1px solid #ddd;padding:2px 6px;text-align:left;vertical-align:top;"
                        "overflow-wrap:anywhere}\ntable.diffs td{font-family:monospace}\n"
                        ".same{color:#1b6e2e;font-weight:bold}.differ{color:#b00020;font-weight:bold}\n"
-                       ".trouble{background:#fde2e2;color:#7b1010}\n</style></head><body>\n<h1>" +
-                       escaped(title) + "</h1>\n<p class=\"summary\">" + escaped(summary) + "</p>\n";
+                       ".trouble{background:#fde2e2;color:#7b1010}\n" + kGlossaryStyle + "</style></head><body>\n<h1>" +
+                       escaped(title) + "</h1>\n" + kGlossary + "<p class=\"summary\">" + escaped(summary) + "</p>\n";
     const bool same = findings.empty() && unjudged.empty();
     html += std::string("<p class=\"") + (same ? "same\">Everything matches." : "differ\">Not everything matches.") +
             "</p>\n";
