@@ -75,26 +75,35 @@ private:
                       " values and keys (a dump holds about 3 200): not a dump");
     }
 
-    // Where the next value goes, as the refusal lines name fields.
+    // A level's part of a path: ".key" (no dot first), or "[index]".
+    static void append_part(std::string &p, const Level &l, std::size_t index)
+    {
+        if (l.container->is_object()) {
+            if (!p.empty())
+                p += '.';
+            p += l.key;
+            return;
+        }
+        p += '[';
+        p += std::to_string(index);
+        p += ']';
+    }
+
+    // The path of the container open now, as the refusal lines name fields.
     std::string path() const
     {
         std::string p;
-        for (std::size_t i = 0; i + 1 < levels_.size(); ++i) {
-            const Level &l = levels_[i];
-            if (l.container->is_object())
-                p += (p.empty() ? "" : ".") + l.key;
-            else
-                p += "[" + std::to_string(l.index - 1) + "]";  // the element open now
-        }
+        for (std::size_t i = 0; i + 1 < levels_.size(); ++i)
+            append_part(p, levels_[i], levels_[i].index - 1);  // the element open now
         return p;
     }
 
     // The path of the value about to be inserted.
     std::string next_path() const
     {
-        const Level &l = levels_.back();
-        const std::string p = path();
-        return l.container->is_object() ? p + (p.empty() ? "" : ".") + l.key : p + "[" + std::to_string(l.index) + "]";
+        std::string p = path();
+        append_part(p, levels_.back(), levels_.back().index);
+        return p;
     }
 
     Json *insert(Json &&value)
