@@ -179,6 +179,36 @@ std::vector<std::string> lines_with(const std::string &text, const std::string &
     return found;
 }
 
+// stop and start as the help describes them: while stopped no pass runs
+// but the scene's later events run at their own times; a start of a stopped
+// thread comes with its 10-s start-up pause (and the baseline) again.
+TEST(GrammarTable, StopAndStartBehaveAsTheHelpSays)
+{
+    TempDir dir;
+    const ToolRun run =
+        sim({"run", dir.write("s.scene", "0 mode colour\n0 start\n12 stop\n20 gain total=4\n30 start\n50 end\n")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> rows;
+    for (const std::string &line : lines_of(run.out))
+        if (line.find("  refresh  ") != std::string::npos || line.find("  > ") != std::string::npos ||
+            line.find("  baseline  ") != std::string::npos)
+        {
+            std::istringstream in(line);
+            std::string time, what, event;
+            in >> time >> what >> event;
+            rows.push_back(time + " " + (what == ">" ? event : what));
+        }
+    EXPECT_EQ(rows, (std::vector<std::string>{"00:00.000 mode", "00:00.000 start", "00:10.000 baseline",
+                                              "00:10.000 refresh", "00:12.000 stop", "00:20.000 gain",
+                                              "00:30.000 start", "00:40.000 baseline", "00:40.000 refresh",
+                                              "00:50.000 end"}))
+        << run.out;
+    const ToolRun help = sim({"run", "--help"});
+    EXPECT_NE(help.out.find("later events run at their\n                        own times"), std::string::npos)
+        << help.out;
+    EXPECT_EQ(help.out.find("time stands still"), std::string::npos) << help.out;
+}
+
 // The frame-rate line of an adjustment that leaves the rate as it was says
 // what that pass did: wrote it again, kept it without writing (night
 // between the thresholds), failed to write it, or could not read it.
