@@ -72,6 +72,8 @@ const Rule kRules[] = {
     {"minutes with a leading zero", "00:07.5 request", "00:07.5.1 request", "bad time"},
     {"note takes any text", "8 note dusk falls fast", nullptr, nullptr},
     {"at most six decimals", "9.123456 request", "1.1234567 request", "at most six decimals"},
+    {"at most six digits of seconds", "000009.5 request", "0000009.5 request", "at most six digits of seconds"},
+    {"at most four digits of minutes", "0000:09.6 request", "00000:09.6 request", "at most four digits"},
     {"seconds below 60 after the minutes", "0:10 request", "0:60 request", "seconds below 60"},
     {"minutes below 60 after the hours", "0:00:11 request", "0:60:00 request", "minutes below 60"},
     {"a fault's code is a failure", "12 fault HI_MPI_ISP_SetGammaAttr code=1", "12 fault HI_MPI_ISP_SetGammaAttr code=0",

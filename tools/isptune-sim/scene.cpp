@@ -131,16 +131,24 @@ bool parse_time(const std::string &text, long long &us, std::string &why)
     const size_t dot = secs.find('.');
     const std::string whole = secs.substr(0, dot);
     const std::string frac = dot == std::string::npos ? "" : secs.substr(dot + 1);
-    if (!all_digits(whole, 6) || (dot != std::string::npos && !all_digits(frac, 64)))
+    if (!all_digits(whole, 64) || (dot != std::string::npos && !all_digits(frac, 64)))
         return false;
+    if (whole.size() > 6) {
+        why = "at most six digits of seconds";
+        return false;
+    }
     if (frac.size() > 6) {
         why = "at most six decimals: time runs in microseconds";
         return false;
     }
     long long total = 0;
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
-        if (!all_digits(parts[i], 4))
+        if (!all_digits(parts[i], 64))
             return false;
+        if (parts[i].size() > 4) {
+            why = "at most four digits of hours or minutes";
+            return false;
+        }
         if (i > 0 && std::stoll(parts[i]) >= 60) {
             why = "minutes below 60 after the hours";
             return false;
