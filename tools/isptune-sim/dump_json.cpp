@@ -81,7 +81,7 @@ private:
         if (l.container->is_object()) {
             if (!p.empty())
                 p += '.';
-            p += l.key;
+            p += excerpt(l.key);
             return;
         }
         p += '[';
