@@ -98,7 +98,9 @@ mv -f "$compare_txt" "$out/compare.txt"
 echo "main-job: the library against a build with one changed table: $out/compare.html"
 
 # out/index.html: one page linking everything above, with the plots.
+# The glossary is the report pages' own, taken from the first one.
 index_page() {
+  local first_page=$out/${names[0]}.html
   cat <<'HEAD'
 <!DOCTYPE html>
 <html lang="en">
@@ -111,11 +113,15 @@ body{font-family:sans-serif;font-size:14px;max-width:1180px;margin:0 auto;paddin
 img{display:block;max-width:100%;height:auto;border:1px solid #ddd;margin:8px 0}
 pre{white-space:pre-wrap;overflow-wrap:anywhere;background:#fde2e2;color:#7b1010;padding:6px}
 pre.notes{background:#f6f8fb;color:#222;font-size:12px}
+HEAD
+  grep -E '^\.legend' "$first_page"
+  cat <<'HEAD'
 </style>
 </head>
 <body>
 <h1>isptune-sim: the library at work on a desk</h1>
 HEAD
+  sed -n '/^<details class="legend">/,/^<\/dl><\/details>$/p' "$first_page"
   local name failures
   for name in "${names[@]}"; do
     echo "<h2>$name</h2>"

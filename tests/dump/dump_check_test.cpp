@@ -335,6 +335,23 @@ TEST(DumpCheck, ABadDumpIsRefusedWithOneLinePerProblem)
           "settings.dnr_mode: 256 is out of range 0..255"}},
         {"a missing field", [](Json &d) { d["records"]["ISP_GAMMA_ATTR_S"].erase("enCurveType"); },
          {"ISP_GAMMA_ATTR_S.enCurveType: missing"}},
+        // Each value is checked against its field's type before it is
+        // stored, with the words that say what is wrong.
+        {"a fraction for an integer", [](Json &d) { d["records"]["ISP_DRC_ATTR_S"]["stManual"]["u8Strength"] = 100.0; },
+         {"ISP_DRC_ATTR_S.stManual.u8Strength: 100.0 is not an integer"}},
+        {"a word for a number", [](Json &d) { d["settings"]["dnr_mode"] = true; },
+         {"settings.dnr_mode: true is not a number"}},
+        {"an IR-cut value beyond 32 bits", [](Json &d) { d["ircut"]["value"] = 4294967296ull; },
+         {"ircut.value: 4294967296 is out of range -2147483648..2147483647"}},
+        {"a gain level beyond 32 bits", [](Json &d) { d["gain"]["level"] = -4294967296ll; },
+         {"gain.level: -4294967296 is out of range -2147483648..2147483647"}},
+        {"a total gain that is no number", [](Json &d) { d["gain"]["total"] = "12"; },
+         {"gain.total: \"12\" is not a number"}},
+        // A refusal quotes a short excerpt, not the whole value.
+        {"a long string", [](Json &d) { d["records"]["ISP_DRC_ATTR_S"]["stManual"]["u8Strength"] = std::string(1 << 20, 'x'); },
+         {"ISP_DRC_ATTR_S.stManual.u8Strength: \"" + std::string(32, 'x') + "\"... (1048576 bytes) is not a number"}},
+        {"an array for a field", [](Json &d) { d["records"]["ISP_DRC_ATTR_S"]["stManual"]["u8Strength"] = Json::array({1, 2}); },
+         {"ISP_DRC_ATTR_S.stManual.u8Strength: an array of 2 values is not a number"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -364,6 +381,109 @@ TEST(DumpCheck, ABadDumpIsRefusedWithOneLinePerProblem)
         EXPECT_EQ(refused.status, 2);
         EXPECT_EQ(lines_of(refused.err),
                   std::vector<std::string>{"isptune-sim: " + path + ": not a regular file (a dump is a text file)"});
+    }
+}
+
+// A dump read within bounds: nesting, the number of values, a key given
+// twice in one object (a field, a record, `format`); each refused in one line
+// naming where, nothing run.
+TEST(DumpCheck, AHostileDumpIsRefusedInOneLineWithinBounds)
+{
+    TempDir dir;
+    ASSERT_EQ(dump({"colour", 1, ""}, {"--out", dir.file("isp.json")}).status, 0);
+    const std::string text = slurp(dir.file("isp.json"));
+    const std::string bad = dir.file("bad.json");
+    auto replaced = [&text](const std::string &from, const std::string &to) {
+        std::string s = text;
+        const size_t at = s.find(from);
+        return at == std::string::npos ? std::string() : s.replace(at, from.size(), to);
+    };
+    std::string many = "{\"format\": 1, \"records\": {\"ISP_DRC_ATTR_S\": {";
+    for (int i = 0; i < 40000; ++i)
+        many += (i ? ", \"k" : "\"k") + std::to_string(i) + "\": 0";
+    many += "}}}";
+    struct Case {
+        const char *what;
+        std::string document;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"a field twice", replaced("\"u16MeshStr\": ", "\"u16MeshStr\": 1, \"u16MeshStr\": "),
+         "records.ISP_SHADING_ATTR_S.u16MeshStr: given twice"},
+        {"a record twice", replaced("\"records\": {", "\"records\": {\"ISP_DRC_ATTR_S\": {}, "),
+         "records.ISP_DRC_ATTR_S: given twice"},
+        {"the format twice", replaced("\"format\": 1,", "\"format\": 1, \"format\": 1,"), "format: given twice"},
+        {"100 000 nested arrays in a field",
+         replaced("\"u16MeshStr\": ", "\"u16MeshStr\": " + std::string(100000, '[') + std::string(100000, ']') +
+                                          ", \"more\": "),
+         "records.ISP_SHADING_ATTR_S.u16MeshStr[0][0][0][0][0][0][0][0][0][0][0][0][0]: nested deeper than 16 levels "
+         "(a dump nests 8 deep): not a dump"},
+        {"a megabyte of [", std::string(1 << 20, '['),
+         "[0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0]: nested deeper than 16 levels (a dump nests 8 deep): not a dump"},
+        {"40 000 keys in one object", many, "more than 65536 values and keys (a dump holds about 3 200): not a dump"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.document.empty()) << "the dump's text changed";
+        std::ofstream(bad) << c.document;
+        const ToolRun check = simtest::sim({"check", bad});
+        EXPECT_EQ(check.status, 2);
+        EXPECT_EQ(check.out, "");
+        EXPECT_EQ(lines_of(check.err), std::vector<std::string>{"isptune-sim: " + bad + ": " + c.line});
+    }
+
+    // Unknown fields by the thousand in one record, under the limit: read
+    // in one pass over the object (no lookup of each key through the ones
+    // before it), a screenful of lines, then the rest counted.
+    std::string fields;
+    for (int i = 0; i < 30000; ++i)
+        fields += "\"k" + std::to_string(i) + "\": 0, ";
+    std::ofstream(bad) << replaced("\"u16MeshStr\": ", fields + "\"u16MeshStr\": ");
+    const ToolRun check = simtest::sim({"check", bad});
+    EXPECT_EQ(check.status, 2);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 20; ++i)
+        expected.push_back("isptune-sim: " + bad + ": ISP_SHADING_ATTR_S.k" + std::to_string(i) + ": no such field");
+    expected.push_back("isptune-sim: " + bad + ": and 29980 more problems");
+    EXPECT_EQ(lines_of(check.err), expected);
+}
+
+// The gain block is what the camera's gain code made of the exposure
+// words; a total, G or level (or the IR-cut query's gain step) that does not
+// follow from them is a finding of its own, and the check never says
+// everything matches. Colour at gain 6: words 6144, 1024, 1024; total 6,
+// G 6, level 2, step 4.
+TEST(DumpCheck, TheGainBlockIsJudgedAgainstTheExposureWords)
+{
+    TempDir dir;
+    ASSERT_EQ(dump({"colour", 6, ""}, {"--out", dir.file("isp.json")}).status, 0);
+    const Json original = read_json(dir.file("isp.json"));
+    ASSERT_EQ(original["records"]["ISP_EXP_INFO_S"]["u32AGain"], 6144);
+    struct Case {
+        const char *block, *field;
+        Json dumped;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"gain", "total", 99999, "6"},
+        {"gain", "total", 6.5, "6"},
+        {"gain", "integer", 7, "6"},
+        {"gain", "level", 7, "2"},
+        {"ircut", "gain_step", 0, "4"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.block) + "." + c.field + " " + c.dumped.dump());
+        Json doc = original;
+        doc[c.block][c.field] = c.dumped;
+        write_json(dir.file("changed.json"), doc);
+        const ToolRun check = simtest::sim({"check", dir.file("changed.json")});
+        EXPECT_EQ(check.status, 1) << check.out << check.err;
+        const auto found = finding_lines(check.out);
+        ASSERT_EQ(found.size(), 1u) << check.out;
+        EXPECT_EQ(words_of(found[0]),
+                  (std::vector<std::string>{c.block, c.field, c.dumped.dump(), c.expected, "ISP_EXP_INFO_S", "u32AGain",
+                                            "x", "u32DGain", "x", "u32ISPDGain"}));
+        EXPECT_EQ(last_line(check.out), "# different: 1 field differs, 0 not judged, 23 records judged");
     }
 }
 

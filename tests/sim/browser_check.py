@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Opens report pages in headless Chromium and fails on what a reader would
 see as broken: a console error or an uncaught exception, a plot that is
-missing or drawn empty (inline SVG or <img>), or a page wider than a laptop
-screen (1366 px) with every <details> opened.
+missing or drawn empty (inline SVG or <img>), a page wider than a laptop
+screen (1366 px) with every <details> opened, a page without its glossary,
+legend entries or action labels of a plot that overlap one another, or a
+record table that shows the values its previous write already held instead
+of folding them away.
 
     browser_check.py PAGE.html [PAGE.html ...]
 
@@ -22,6 +25,22 @@ import time
 LAPTOP_WIDTH = 1366
 TIMEOUT_S = 60
 
+# Before anything is opened: the rows of record tables a reader sees at
+# once that hold what the record's previous write held (not marked as
+# changed, outside the folded <details class="unchanged">).
+FOLDED = r"""
+(() => {
+  let shown = 0;
+  document.querySelectorAll('table.fields').forEach(t => {
+    const head = t.previousElementSibling;
+    if (!head || head.tagName !== 'H3' || /first write|decoded/.test(head.textContent)) return;
+    if (t.closest('details.unchanged')) return;
+    shown += t.querySelectorAll('tr:not(.changed)').length;
+  });
+  return shown;
+})()
+"""
+
 # What the page reports about itself once loaded, every <details> opened.
 MEASURE = r"""
 (() => {
@@ -35,6 +54,33 @@ MEASURE = r"""
     images: [...document.images].map(i => ({ src: i.getAttribute('src'), complete: i.complete,
       natural: [i.naturalWidth, i.naturalHeight], size: size(i) })),
     title: document.title,
+    glossary: document.querySelectorAll('details.legend dl dt').length,
+    // Every host action (a dashed line down through each panel) labelled
+    // or listed in words.
+    unlabelled: [...document.querySelectorAll('body svg')].map(s => {
+      const panels = s.querySelectorAll('text.head').length;
+      const actions = panels ? s.querySelectorAll('line.host-action').length / panels : 0;
+      const listed = [...s.querySelectorAll('text.action.listed')]
+        .map(t => t.textContent.split(': ').slice(1).join(': ').split('; ').length).reduce((a, b) => a + b, 0);
+      return actions - s.querySelectorAll('text.action:not(.listed)').length - listed;
+    }).filter(n => n !== 0),
+    // Timelines (panels under headings) without legend entries.
+    unkeyed: [...document.querySelectorAll('body svg')].filter(s =>
+      s.querySelector('line.host-action, text.head') && s.querySelector('rect.startup') &&
+      s.querySelectorAll('g.key').length < 4).length,
+    // The legend's entries; the action labels and the panels' headings.
+    overlaps: [...document.querySelectorAll('body svg')].flatMap(s => ['g.key', 'text.action, text.head'].flatMap(sel => {
+      const boxes = [...s.querySelectorAll(sel)].map(e => [e.getBoundingClientRect(), e.textContent]);
+      const found = [];
+      for (let i = 0; i < boxes.length; ++i)
+        for (let j = i + 1; j < boxes.length; ++j) {
+          const [a, ta] = boxes[i], [b, tb] = boxes[j];
+          const w = Math.min(a.right, b.right) - Math.max(a.left, b.left);
+          const h = Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top);
+          if (w > 0.5 && h > 0.5) found.push(ta + ' / ' + tb);
+        }
+      return found;
+    })),
   });
 })()
 """
@@ -131,9 +177,21 @@ def check(browser, page):
         browser.send(domain + ".enable", session=session)
     browser.send("Page.navigate", {"url": "file://" + os.path.abspath(page)}, session=session)
     browser.wait(lambda m: m.get("method") == "Page.loadEventFired" and m.get("sessionId") == session)
+    unfolded = browser.send("Runtime.evaluate", {"expression": FOLDED, "returnByValue": True},
+                            session=session)["result"]["result"]["value"]
     answer = browser.send("Runtime.evaluate", {"expression": MEASURE, "returnByValue": True}, session=session)
     facts = json.loads(answer["result"]["result"]["value"])
     troubles = console_errors([m for m in browser.events if m.get("sessionId") == session])
+    if facts["glossary"] < 3:
+        troubles.append("no glossary of the page's words (details.legend)")
+    for overlap in facts["overlaps"]:
+        troubles.append("words of a plot overlap: " + overlap)
+    if facts["unkeyed"]:
+        troubles.append("%d timelines without their legend entries (g.key)" % facts["unkeyed"])
+    for missing in facts["unlabelled"]:
+        troubles.append("%d of a plot's host actions neither labelled nor listed" % missing)
+    if unfolded:
+        troubles.append("%d unchanged values of records shown unfolded" % unfolded)
     if facts["width"] > facts["viewport"]:
         troubles.append("page is %d px wide, more than a %d px laptop screen shows (%d px)" % (
             facts["width"], LAPTOP_WIDTH, facts["viewport"]))

@@ -98,6 +98,34 @@ TEST(Compare, AChangedTableEntryIsNamedWithBothValues)
     EXPECT_NE(page.find("<svg"), std::string::npos);
 }
 
+// The counts say what they count: one field, written differently by the
+// two refreshes at gain 1 (00:10 and after the gain falls back at 0:20), and
+// different in the final state, is one field in two writes and the final
+// state; the page's headline says the same.
+TEST(Compare, TheCountsNameFieldsWritesAndTheFinalState)
+{
+    TempDir dir;
+    const std::string scene = dir.write("s.scene", "0 mode colour\n0 start\n11 gain total=2\n20 gain total=1\n30 end\n");
+    const ToolRun r = sim({"compare", scene, "--reference", ISPTUNE_LIBRARY, "--candidate", ISPTUNE_CHANGED_LIBRARY,
+                           "--html", dir.file("page.html")});
+    ASSERT_EQ(r.status, 1) << r.out << r.err;
+    const std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), "# different: 1 field differs, in 2 writes and in the final state") << r.out;
+    const std::string field = lines[lines.size() - 2];
+    EXPECT_EQ(field.rfind("#   ISP_DRC_ATTR_S.stManual.u8Strength ", 0), 0u) << field;
+    EXPECT_NE(field.find(" 2 writes  00:10.000 .. 00:20."), std::string::npos) << field;
+    EXPECT_NE(field.find(", and the final state  largest +1 (+10.0%)"), std::string::npos) << field;
+    EXPECT_NE(slurp(dir.file("page.html")).find("1 field differs, in 2 writes and in the final state"), std::string::npos);
+
+    // One write alone: the refresh at gain 2 writes the reference's value
+    // again, so the final state is the same.
+    const std::string late = dir.write("late.scene", "0 mode colour\n0 start\n11 gain total=2\n20 end\n");
+    const ToolRun one = sim({"compare", late, "--reference", ISPTUNE_LIBRARY, "--candidate", ISPTUNE_CHANGED_LIBRARY});
+    ASSERT_EQ(one.status, 1) << one.out << one.err;
+    EXPECT_EQ(lines_of(one.out).back(), "# different: 1 field differs, in 1 write") << one.out;
+}
+
 // A change that no refresh writes: each scene ends with every record as in
 // the reference build or with the change written again, so only the write
 // that the cause made shows where the difference comes from. The first row

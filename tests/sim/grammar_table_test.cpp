@@ -71,6 +71,13 @@ const Rule kRules[] = {
     {"time in seconds with leading zeros", "007 request", "0x7 request", "bad time"},
     {"minutes with a leading zero", "00:07.5 request", "00:07.5.1 request", "bad time"},
     {"note takes any text", "8 note dusk falls fast", nullptr, nullptr},
+    {"at most six decimals", "9.123456 request", "1.1234567 request", "at most six decimals"},
+    {"at most six digits of seconds", "000009.5 request", "0000009.5 request", "at most six digits of seconds"},
+    {"at most four digits of minutes", "0000:09.6 request", "00000:09.6 request", "at most four digits"},
+    {"seconds below 60 after the minutes", "0:10 request", "0:60 request", "seconds below 60"},
+    {"minutes below 60 after the hours", "0:00:11 request", "0:60:00 request", "minutes below 60"},
+    {"a fault's code is a failure", "12 fault HI_MPI_ISP_SetGammaAttr code=1", "12 fault HI_MPI_ISP_SetGammaAttr code=0",
+     "code=0 is the SDK's success"},
     {"events at one time run in file order", "30 request", nullptr, nullptr},
 };
 
@@ -132,6 +139,21 @@ TEST(GrammarTable, NothingMayFollowTheEnd)
     EXPECT_EQ(comment.status, 0) << comment.err;
 }
 
+// A byte-order mark at the start is refused by name, and a stray one later
+// is shown escaped, never raw.
+TEST(GrammarTable, ByteOrderMarkIsRefusedByName)
+{
+    TempDir dir;
+    const ToolRun first = sim({"run", dir.write("bom.scene", "\xef\xbb\xbf" "0 start\n30 end\n")});
+    EXPECT_EQ(first.status, 2);
+    EXPECT_EQ(first.err, "isptune-sim: " + dir.file("bom.scene") +
+                             ":1: starts with a UTF-8 byte-order mark (bytes ef bb bf): save the scene without one\n");
+    const ToolRun later = sim({"run", dir.write("stray.scene", "0 start\n\xef\xbb\xbf" "1 request\n30 end\n")});
+    EXPECT_EQ(later.status, 2);
+    EXPECT_NE(later.err.find("stray.scene:2: bad time '\\xef\\xbb\\xbf1'"), std::string::npos) << later.err;
+    EXPECT_EQ(later.err.find("\xef\xbb\xbf"), std::string::npos) << "printed raw: " << later.err;
+}
+
 // Numbers with leading zeros are decimal: brightness 0100 is 100, which the
 // brightness control turns into 100 x 100 / 255 = 39 (octal 0100 would be
 // 64, giving 25); dgain 02048 is 2048.
@@ -157,6 +179,70 @@ std::vector<std::string> lines_with(const std::string &text, const std::string &
         if (line.find(what) != std::string::npos)
             found.push_back(line);
     return found;
+}
+
+// stop and start as the help describes them: while stopped no pass runs
+// but the scene's later events run at their own times; a start of a stopped
+// thread comes with its 10-s start-up pause (and the baseline) again.
+TEST(GrammarTable, StopAndStartBehaveAsTheHelpSays)
+{
+    TempDir dir;
+    const ToolRun run =
+        sim({"run", dir.write("s.scene", "0 mode colour\n0 start\n12 stop\n20 gain total=4\n30 start\n50 end\n")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> rows;
+    for (const std::string &line : lines_of(run.out))
+        if (line.find("  refresh  ") != std::string::npos || line.find("  > ") != std::string::npos ||
+            line.find("  baseline  ") != std::string::npos)
+        {
+            std::istringstream in(line);
+            std::string time, what, event;
+            in >> time >> what >> event;
+            rows.push_back(time + " " + (what == ">" ? event : what));
+        }
+    EXPECT_EQ(rows, (std::vector<std::string>{"00:00.000 mode", "00:00.000 start", "00:10.000 baseline",
+                                              "00:10.000 refresh", "00:12.000 stop", "00:20.000 gain",
+                                              "00:30.000 start", "00:40.000 baseline", "00:40.000 refresh",
+                                              "00:50.000 end"}))
+        << run.out;
+    const ToolRun help = sim({"run", "--help"});
+    EXPECT_NE(help.out.find("later events run at their\n                        own times"), std::string::npos)
+        << help.out;
+    EXPECT_EQ(help.out.find("time stands still"), std::string::npos) << help.out;
+}
+
+// The frame-rate line of an adjustment that leaves the rate as it was says
+// what that pass did: wrote it again, kept it without writing (night
+// between the thresholds), failed to write it, or could not read it.
+TEST(GrammarTable, TheFrameRateLineSaysWhatThePassDid)
+{
+    struct Case {
+        const char *name;
+        const char *scene;
+        const char *line;  // the first frame-rate line after the rate is known
+    };
+    const Case cases[] = {
+        {"colour writes the standard rate", "0 mode colour\n0 start\n20 end\n",
+         "framerate  30 fps written again, no change, marker absent"},
+        {"night between 32 and 48 holds 15", "0 mode night\n0 start\n11 gain total=56\n20 gain total=40\n30 end\n",
+         "framerate  15 fps kept, not written (the gain holds it), marker present"},
+        {"the write fails", "0 mode colour\n0 fault HI_MPI_ISP_SetPubAttr times=forever\n0 start\n20 end\n",
+         "framerate  30 fps stays: HI_MPI_ISP_SetPubAttr failed, marker absent"},
+        {"the read fails", "0 mode colour\n0 fault HI_MPI_ISP_GetPubAttr times=forever\n0 start\n20 end\n",
+         "framerate  30 fps stays: not read (HI_MPI_ISP_GetPubAttr failed), nothing written, marker absent"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const ToolRun run = sim({"run", dir.write("s.scene", c.scene)});
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::vector<std::string> unchanged;
+        for (const std::string &line : lines_with(run.out, "framerate  "))
+            if (line.find(" -> ") == std::string::npos)
+                unchanged.push_back(line.substr(line.find("framerate  ")));
+        ASSERT_FALSE(unchanged.empty()) << run.out;
+        EXPECT_EQ(unchanged.front(), c.line) << run.out;
+    }
 }
 
 // The frame-rate lines and the end line say what the run's JSON records:

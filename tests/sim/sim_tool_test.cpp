@@ -424,10 +424,11 @@ TEST(BadInput, NoSubcommandPrintsTheUsage)
     const ToolRun r = sim({});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("Usage: isptune-sim"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("compare"), std::string::npos) << r.err;
+    for (const char *sub : {"run", "compare", "refresh", "curves", "check", "tuning-diff"})
+        EXPECT_NE(r.err.find(std::string("\n  ") + sub + " "), std::string::npos) << sub << " in the usage:\n" << r.err;
     const auto lines = lines_of(r.err);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "isptune-sim: a subcommand is required: run, compare, refresh or curves");
+    EXPECT_EQ(lines.back(), "isptune-sim: a subcommand is required: run, compare, refresh, curves, check or tuning-diff");
     EXPECT_EQ(r.out, "");
 }
 

@@ -88,6 +88,37 @@ TEST(TimelineLayout, PauseActionsRefreshesFaultsAndALogGainAxis)
     EXPECT_NE(svg.find(".tick{font-size:11px"), std::string::npos);
 }
 
+// Host actions close in time on a long scene (a flapping mode at 0:16,
+// 0:20, 0:21.01 of ten minutes): stacked in rows, and those with no room
+// listed in words; none is dropped.
+TEST(TimelineLayout, ActionsCloseInTimeAreStackedOrListed)
+{
+    TempDir dir;
+    const std::string scene = dir.write("flap.scene", "0 mode colour\n0 start\n16 mode night\n20 mode colour\n"
+                                                      "21.01 mode night\n22 request\n22.5 request\n23 apply wdr\n"
+                                                      "600 end\n");
+    const ToolRun r = sim({"run", scene, "--svg", dir.file("t.svg"), "--fields", "gain"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = slurp(dir.file("t.svg"));
+    const std::regex label("<text x=\"([-0-9.]+)\" y=\"([-0-9.]+)\" class=\"action\">([^<]*)</text>");
+    std::vector<std::string> labelled;
+    std::vector<double> ys;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), label); it != std::sregex_iterator(); ++it) {
+        labelled.push_back((*it)[3]);
+        ys.push_back(std::stod((*it)[2]));
+    }
+    // Four rows: the first four actions, each a row lower than the one
+    // before (each lies within the one before's width).
+    EXPECT_EQ(labelled, (std::vector<std::string>{"mode colour", "start", "mode night", "mode colour"})) << svg;
+    ASSERT_EQ(ys.size(), 4u);
+    for (size_t i = 1; i < ys.size(); ++i)
+        EXPECT_NEAR(ys[i] - ys[i - 1], 14, 0.01);
+    EXPECT_NE(svg.find("class=\"action listed\">also, without room for a label: 00:21.010 mode night; 00:22.000 "
+                       "request; 00:22.500 request; 00:23.000 apply wdr</text>"),
+              std::string::npos)
+        << svg;
+}
+
 // The run page: each record a refresh wrote against its previous write,
 // the changed values marked with what they were; the noise-reduction
 // record's fields decoded from its packed words. Colour DRC strength is 10
@@ -104,7 +135,16 @@ TEST(RunPage, MarksWhatChangedSinceThePreviousWriteAndDecodesThePackedFields)
     EXPECT_NE(page.find("<tr class=\"changed\"><td>stManual.u8Strength</td><td>50 <span class=\"was\">(was "
                         "10)</span></td></tr>"),
               std::string::npos);
-    EXPECT_NE(page.find("<tr><td>bEnable</td><td>1</td></tr>"), std::string::npos) << "unchanged, unmarked";
+    // What the previous write held already is folded away, the changed
+    // values in view.
+    const size_t drc = page.find("<h3>ISP_DRC_ATTR_S <span class=\"was\">(1 of ");
+    ASSERT_NE(drc, std::string::npos) << "the second write of the DRC record";
+    const size_t changed = page.find("<tr class=\"changed\"><td>stManual.u8Strength</td>", drc);
+    const size_t folded = page.find("<details class=\"unchanged\"><summary>", drc);
+    const size_t same = page.find("<tr><td>bEnable</td><td>1</td></tr>", drc);
+    EXPECT_LT(changed, folded);
+    EXPECT_LT(folded, same) << "unchanged, unmarked, folded";
+    EXPECT_EQ(page.find("</details>", folded), page.find("</details>", same)) << "in the same fold";
     // Each under the record's own path (temporal 2 is the low 10 bits of the
     // second temporal unit's 3D strength word), its friendly and command-line
     // names beside it.

@@ -10,7 +10,10 @@
 #include <type_traits>
 
 #include "dumped_records.h"
+#include "check_gain.h"
+#include "dump_json.h"
 #include "fd_io.h"
+#include "html.h"
 #include "messages.h"
 #include "output_file.h"
 #include "plot.h"
@@ -59,28 +62,44 @@ template <typename T> struct NamedMembers {
     }
 };
 
+// An integer of the dump checked against the type it is stored in, with
+// the words that say what is wrong: "not a number", "not an integer", "out
+// of range lo..hi". True with the value in out.
+template <typename T> bool integer_of(const Json &j, T &out, const std::string &path, Problems &problems)
+{
+    using Limits = std::numeric_limits<T>;
+    if (!j.is_number()) {
+        problems.push_back(path + ": " + excerpt(j) + " is not a number");
+        return false;
+    }
+    if (j.is_number_float()) {
+        problems.push_back(path + ": " + excerpt(j) + " is not an integer");
+        return false;
+    }
+    const bool fits = j.is_number_unsigned() ? j.get<std::uint64_t>() <= static_cast<std::uint64_t>(Limits::max())
+                                             : j.get<std::int64_t>() >= static_cast<std::int64_t>(Limits::min()) &&
+                                                   j.get<std::int64_t>() <= static_cast<std::int64_t>(Limits::max());
+    if (!fits) {
+        problems.push_back(path + ": " + excerpt(j) + " is out of range " + std::to_string(Limits::min()) + ".." +
+                           std::to_string(Limits::max()));
+        return false;
+    }
+    out = j.is_number_unsigned() ? static_cast<T>(j.get<std::uint64_t>()) : static_cast<T>(j.get<std::int64_t>());
+    return true;
+}
+
 template <typename T> void decode(const Json &j, T &out, const std::string &path, Problems &problems)
 {
     if constexpr (std::is_floating_point_v<T>) {
         if (!j.is_number())
-            problems.push_back(path + ": " + j.dump() + " is not a number");
+            problems.push_back(path + ": " + excerpt(j) + " is not a number");
         else
             out = j.get<T>();
     } else if constexpr (std::is_integral_v<T>) {
-        using Limits = std::numeric_limits<T>;
-        const bool fits = j.is_number_unsigned()  ? j.get<std::uint64_t>() <= static_cast<std::uint64_t>(Limits::max())
-                          : j.is_number_integer() ? j.get<std::int64_t>() >= static_cast<std::int64_t>(Limits::min())
-                                                  : false;
-        if (!fits)
-            problems.push_back(path + ": " + j.dump() + " is out of range " + std::to_string(Limits::min()) + ".." +
-                               std::to_string(Limits::max()));
-        else
-            out = j.is_number_unsigned() ? static_cast<T>(j.get<std::uint64_t>()) : static_cast<T>(j.get<std::int64_t>());
+        integer_of(j, out, path, problems);
     } else if constexpr (std::is_enum_v<T>) {  // a C enum field of the SDK header: its number
         std::underlying_type_t<T> number{};
-        const size_t known = problems.size();
-        decode(j, number, path, problems);
-        if (problems.size() == known)
+        if (integer_of(j, number, path, problems))
             out = static_cast<T>(number);
     } else if constexpr (std::is_array_v<T>) {
         constexpr size_t n = std::extent_v<T>;
@@ -100,7 +119,7 @@ template <typename T> void decode(const Json &j, T &out, const std::string &path
         records::Fields<T>::visit(NamedMembers<T>{names});
         for (auto it = j.begin(); it != j.end(); ++it)
             if (std::find(names.begin(), names.end(), it.key()) == names.end())
-                problems.push_back(path + "." + it.key() + ": no such field");
+                problems.push_back(path + "." + excerpt(it.key()) + ": no such field");
     }
 }
 
@@ -139,6 +158,7 @@ struct Dump {
     std::vector<std::pair<int, int>> settings;  // offset, value
     std::string settings_failure;
     int ircut = 0;
+    DumpedGains gains;
 };
 
 const Json *member(const Json &object, const char *key)
@@ -146,7 +166,11 @@ const Json *member(const Json &object, const char *key)
     return object.is_object() && object.contains(key) ? &object.at(key) : nullptr;
 }
 
-std::string text_of(const Json *j) { return j != nullptr && j->is_string() ? j->get<std::string>() : std::string(); }
+// A string of the dump as the report quotes it.
+std::string text_of(const Json *j)
+{
+    return j != nullptr && j->is_string() ? excerpt(j->get_ref<const std::string &>()) : std::string();
+}
 
 // A dumped read that failed: {"failed": CALL, "code": "0x..."}.
 bool failed_read(const Json &entry, std::string &failure)
@@ -155,8 +179,38 @@ bool failed_read(const Json &entry, std::string &failure)
     if (call == nullptr)
         return false;
     const Json *code = member(entry, "code");
-    failure = text_of(call) + " failed" + (code != nullptr && code->is_string() ? " with " + code->get<std::string>() : "");
+    failure = text_of(call) + " failed" + (code != nullptr && code->is_string() ? " with " + text_of(code) : "");
     return true;
+}
+
+// The gain measures beside the exposure record, each optional (a dump
+// made by hand from a scene run has none), each of its type when given.
+void read_gains(const Json &doc, DumpedGains &gains, Problems &problems)
+{
+    auto integer = [&](const Json *block, const char *name, std::optional<int> &out, const std::string &where) {
+        int number = 0;
+        if (const Json *j = block != nullptr ? member(*block, name) : nullptr; j && integer_of(*j, number, where, problems))
+            out = number;
+    };
+    integer(member(doc, "ircut"), "gain_step", gains.step, "ircut.gain_step");
+    const Json *block = member(doc, "gain");
+    if (block == nullptr)
+        return;
+    if (!block->is_object()) {
+        problems.push_back("gain: not an object");
+        return;
+    }
+    for (const char *name : {"total", "integer", "level"})
+        if (member(*block, name) == nullptr)
+            problems.push_back(std::string("gain.") + name + ": missing");
+    if (const Json *total = member(*block, "total"); total != nullptr) {
+        if (total->is_number())
+            gains.total = total->get<double>();
+        else
+            problems.push_back("gain.total: " + excerpt(*total) + " is not a number");
+    }
+    integer(block, "integer", gains.integer, "gain.integer");
+    integer(block, "level", gains.level, "gain.level");
 }
 
 Problems read_dump(const Json &doc, Dump &dump)
@@ -164,7 +218,7 @@ Problems read_dump(const Json &doc, Dump &dump)
     Problems problems;
     const Json *format = member(doc, "format");
     if (format == nullptr || !format->is_number_integer() || format->get<long long>() != records::kDumpFormat)
-        return {"format " + (format != nullptr ? format->dump() : std::string("missing")) + ": this isptune-sim reads format " +
+        return {"format " + (format != nullptr ? excerpt(*format) : std::string("missing")) + ": this isptune-sim reads format " +
                 std::to_string(records::kDumpFormat) + " of isptune-dump"};
     dump.tool_version = text_of(member(doc, "version"));
     dump.time = text_of(member(doc, "time"));
@@ -186,14 +240,15 @@ Problems read_dump(const Json &doc, Dump &dump)
     }
     for (auto it = recs->begin(); it != recs->end(); ++it)
         if (std::none_of(std::begin(kKinds), std::end(kKinds), [&](const RecordKind &k) { return it.key() == k.name; }))
-            problems.push_back(it.key() + ": no such record");
+            problems.push_back(excerpt(it.key()) + ": no such record");
 
     const Json *ircut = member(doc, "ircut");
     const Json *value = ircut != nullptr ? member(*ircut, "value") : nullptr;
-    if (value == nullptr || !value->is_number_integer())
-        problems.push_back("ircut.value: missing or not an integer");
+    if (value == nullptr)
+        problems.push_back("ircut.value: missing");
     else
-        dump.ircut = value->get<int>();
+        integer_of(*value, dump.ircut, "ircut.value", problems);
+    read_gains(doc, dump.gains, problems);
 
     const Json *settings = member(doc, "settings");
     if (settings == nullptr || !settings->is_object()) {
@@ -202,12 +257,11 @@ Problems read_dump(const Json &doc, Dump &dump)
         for (const records::SettingByte &s : records::kSettingBytes) {
             const Json *byte = member(*settings, s.name);
             const std::string where = std::string("settings.") + s.name;
+            unsigned char number = 0;
             if (byte == nullptr)
                 problems.push_back(where + ": missing");
-            else if (!byte->is_number_unsigned() || byte->get<unsigned>() > 255)
-                problems.push_back(where + ": " + byte->dump() + " is out of range 0..255");
-            else
-                dump.settings.emplace_back(static_cast<int>(s.offset), byte->get<int>());
+            else if (integer_of(*byte, number, where, problems))
+                dump.settings.emplace_back(static_cast<int>(s.offset), number);
         }
     }
     return problems;
@@ -384,8 +438,8 @@ std::string page(const std::string &title, const std::string &summary, const std
                        "td,th{border:1px solid #ddd;padding:2px 6px;text-align:left;vertical-align:top;"
                        "overflow-wrap:anywhere}\ntable.diffs td{font-family:monospace}\n"
                        ".same{color:#1b6e2e;font-weight:bold}.differ{color:#b00020;font-weight:bold}\n"
-                       ".trouble{background:#fde2e2;color:#7b1010}\n</style></head><body>\n<h1>" +
-                       escaped(title) + "</h1>\n<p class=\"summary\">" + escaped(summary) + "</p>\n";
+                       ".trouble{background:#fde2e2;color:#7b1010}\n" + kGlossaryStyle + "</style></head><body>\n<h1>" +
+                       escaped(title) + "</h1>\n" + kGlossary + "<p class=\"summary\">" + escaped(summary) + "</p>\n";
     const bool same = findings.empty() && unjudged.empty();
     html += std::string("<p class=\"") + (same ? "same\">Everything matches." : "differ\">Not everything matches.") +
             "</p>\n";
@@ -453,6 +507,12 @@ Verdict judge(const Dump &dump, const Json &dumped, const Json &expected, const 
             v.findings.push_back({r.name, c.path, shown(c.before, c.after), shown(c.after, c.before),
                                   source_of(r, c.path, after, context)});
     }
+    ISP_EXP_INFO_S info{};
+    for (const DumpedRecord &r : dump.records)
+        if (r.id == SIM_REC_ISP_EXP_INFO_S && r.bytes.size() == sizeof info)
+            std::memcpy(&info, r.bytes.data(), sizeof info);
+    for (const GainDisagreement &d : gain_disagreements(dump.gains, info.u32AGain, info.u32DGain, info.u32ISPDGain))
+        v.findings.push_back({d.block, d.field, d.dumped, d.expected, kGainSource});
     if (!dump.settings_failure.empty())
         v.unjudged.push_back("settings: not read on the camera (" + dump.settings_failure +
                              "); the library ran with every settings byte at its power-on value");
@@ -497,14 +557,18 @@ int CheckCommand::run(const std::string &library_path)
     std::string text, error;
     if (!read_small_file(dump_path_, "dump", kDumpSizeLimit, text, error))
         return complain(error);
-    const Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded())
-        return complain(dump_path_ + ": not a JSON document");
+    Json doc;
+    if (!parse_dump_json(text, doc, error))
+        return complain(dump_path_ + ": " + error);
     Dump dump;
     const Problems problems = read_dump(doc, dump);
     if (!problems.empty()) {
-        for (const std::string &p : problems)
-            complain(dump_path_ + ": " + p);
+        // One line each, up to a screenful.
+        constexpr size_t kShown = 20;
+        for (size_t i = 0; i < problems.size() && i < kShown; ++i)
+            complain(dump_path_ + ": " + problems[i]);
+        if (problems.size() > kShown)
+            complain(dump_path_ + ": and " + std::to_string(problems.size() - kShown) + " more problems");
         return kTrouble;
     }
 

@@ -168,40 +168,38 @@ void print_reach(Said &said, const RunResult &run, const std::vector<TableChange
 }
 
 // One line per differing field of the scene's writes: how many writes,
-// when first and last, and the largest difference (absolute and relative to
-// the reference). An array counts as one field, its largest element shown.
+// when first and last, whether the final state differs too, and the largest
+// difference (absolute and relative to the reference). An array counts as
+// one field, its largest element shown.
 void print_field_summary(Said &said, const std::vector<Difference> &diffs)
 {
     struct FieldSummary {
         std::string name;
         int writes = 0;
-        long long first = 0, last = 0, last_counted = -1;
+        bool final_state = false;
+        long long first = -1, last = 0, last_counted = -1;
         std::string last_cause;
         double largest = 0, reference = 0;
         std::string at;
     };
     std::vector<FieldSummary> fields;
     for (const Difference &d : diffs) {
-        std::string base = d.field;
-        std::string index;
-        if (const size_t bracket = base.rfind('['); bracket != std::string::npos && base.back() == ']') {
-            index = base.substr(bracket);
-            base.erase(bracket);
-        }
-        const std::string name = d.record + "." + base;
+        const std::string name = field_of(d);
         auto it = std::find_if(fields.begin(), fields.end(), [&](const FieldSummary &f) { return f.name == name; });
         if (it == fields.end()) {
             fields.push_back(FieldSummary{});
             fields.back().name = name;
             it = fields.end() - 1;
-            it->first = d.time_us;
         }
-        if (it->last_counted != d.time_us || it->last_cause != d.cause) {
+        if (d.cause == "end") {
+            it->final_state = true;
+        } else if (it->last_counted != d.time_us || it->last_cause != d.cause) {
             ++it->writes;
             it->last_counted = d.time_us;
             it->last_cause = d.cause;
+            it->first = it->first < 0 ? d.time_us : it->first;
+            it->last = d.time_us;
         }
-        it->last = d.time_us;
         char *end_a = nullptr, *end_b = nullptr;
         const double a = std::strtod(d.baseline.c_str(), &end_a), b = std::strtod(d.candidate.c_str(), &end_b);
         if (d.baseline.empty() || d.candidate.empty() || *end_a != '\0' || *end_b != '\0')
@@ -209,19 +207,22 @@ void print_field_summary(Said &said, const std::vector<Difference> &diffs)
         if (std::fabs(b - a) > std::fabs(it->largest)) {
             it->largest = b - a;
             it->reference = a;
-            it->at = index;
+            it->at = d.field.substr(name.size() - d.record.size() - 1);  // an array's index, or ""
         }
     }
     if (fields.empty())
         return;
-    said("# per field: writes that differ, first and last, the largest difference\n");
+    said("# per field: the writes that differ, first and last, whether the final state differs, the largest "
+         "difference\n");
     for (const FieldSummary &f : fields) {
         char relative[32] = "";
         if (f.reference != 0)
             std::snprintf(relative, sizeof relative, " (%+.1f%%)", 100.0 * f.largest / std::fabs(f.reference));
-        said("#   %-48s %5d write%s  %s .. %s  largest %+g%s%s\n", f.name.c_str(), f.writes,
-                    f.writes == 1 ? " " : "s", format_time(f.first).c_str(), format_time(f.last).c_str(), f.largest,
-                    relative, f.at.empty() ? "" : (" at " + f.at).c_str());
+        const std::string when =
+            f.writes == 0 ? "" : "  " + format_time(f.first) + " .. " + format_time(f.last);
+        said("#   %-48s %5d write%s%s%s  largest %+g%s%s\n", f.name.c_str(), f.writes, f.writes == 1 ? " " : "s",
+             when.c_str(), f.final_state ? (f.writes == 0 ? ", the final state" : ", and the final state") : "",
+             f.largest, relative, f.at.empty() ? "" : (" at " + f.at).c_str());
     }
 }
 
@@ -270,6 +271,47 @@ std::string short_hash(const std::string &bytes)
 }
 
 }  // namespace
+
+std::string field_of(const Difference &d)
+{
+    std::string base = d.field;
+    if (const size_t bracket = base.rfind('['); bracket != std::string::npos && base.back() == ']')
+        base.erase(bracket);
+    return d.record + "." + base;
+}
+
+DifferenceCounts count_differences(const std::vector<Difference> &diffs)
+{
+    DifferenceCounts counts;
+    std::vector<std::string> fields;
+    const Difference *last_write = nullptr;
+    for (const Difference &d : diffs) {
+        const std::string name = field_of(d);
+        if (std::find(fields.begin(), fields.end(), name) == fields.end())
+            fields.push_back(name);
+        if (d.cause == "end") {
+            counts.final_state = true;
+            continue;
+        }
+        if (!last_write || last_write->time_us != d.time_us || last_write->cause != d.cause ||
+            last_write->record != d.record)
+            ++counts.writes;
+        last_write = &d;
+    }
+    counts.fields = static_cast<int>(fields.size());
+    return counts;
+}
+
+std::string counts_text(const DifferenceCounts &counts)
+{
+    std::string text = std::to_string(counts.fields) + (counts.fields == 1 ? " field differs" : " fields differ");
+    std::string where;
+    if (counts.writes > 0)
+        where = "in " + std::to_string(counts.writes) + (counts.writes == 1 ? " write" : " writes");
+    if (counts.final_state)
+        where += (where.empty() ? "" : " and ") + std::string("in the final state");
+    return where.empty() ? text : text + ", " + where;
+}
 
 std::string Difference::change() const
 {
@@ -348,12 +390,7 @@ int run_compare(const Scene &scene, const CompareOptions &options, Outputs &outp
     if (!diffs.empty())
         said("%-10s %-17s %-6s %4s %2s  %-26s %-30s %10s %10s %7s\n", "time", "cause", "mode", "G", "L", "record",
              "field", "reference", "candidate", "change");
-    int writes_differing = 0;
-    const Difference *last = nullptr;
     for (const Difference &d : diffs) {
-        if (!last || last->time_us != d.time_us || last->cause != d.cause || last->record != d.record)
-            ++writes_differing;
-        last = &d;
         said("%-10s %-17s %-6s %4s %2s  %-26s %-30s %10s %10s %7s\n", format_time(d.time_us).c_str(), d.cause.c_str(),
              d.mode.c_str(), d.mode == "-" ? "-" : std::to_string(d.gain).c_str(),
              d.mode == "-" ? "-" : std::to_string(d.level).c_str(), d.record.c_str(), d.field.c_str(),
@@ -369,8 +406,7 @@ int run_compare(const Scene &scene, const CompareOptions &options, Outputs &outp
                     "operations) and the final state are the same\n",
                     baseline->writes.size());
     else
-        said("# different: %d write%s, %zu field difference%s in all\n", writes_differing,
-                    writes_differing == 1 ? " differs" : "s differ", diffs.size(), diffs.size() == 1 ? "" : "s");
+        said("# different: %s\n", counts_text(count_differences(diffs)).c_str());
 
     // The differing refreshes marked on the candidate's row of the plot.
     RunResult marked = *candidate;

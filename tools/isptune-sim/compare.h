@@ -24,4 +24,20 @@ struct Difference {
 
 std::vector<Difference> differences(const RunResult &baseline, const RunResult &candidate);
 
+// What a list of differences amounts to, each counted as what it is: the
+// fields (an array is one field), the SDK writes (one set call of one
+// record), and whether the final state differs.
+struct DifferenceCounts {
+    int fields = 0;
+    int writes = 0;
+    bool final_state = false;
+};
+DifferenceCounts count_differences(const std::vector<Difference> &diffs);
+
+// "1 field differs, in 2 writes and in the final state".
+std::string counts_text(const DifferenceCounts &counts);
+
+// A differing field's name with an array's index taken off.
+std::string field_of(const Difference &d);
+
 }  // namespace sim

@@ -27,8 +27,6 @@ table{border-collapse:collapse;margin:4px 0 10px}
 td,th{border:1px solid #ddd;padding:2px 6px;text-align:left;vertical-align:top;overflow-wrap:anywhere}
 table.fields td:last-child{max-width:760px;font-family:monospace}
 table.diffs td{font-family:monospace}
-.legend{font-size:13px;color:#333;margin:6px 0 10px}.legend dl{margin:4px 0}
-.legend dt{font-weight:bold;float:left;clear:left;width:150px}.legend dd{margin:0 0 3px 160px}
 pre.notes{white-space:pre-wrap;overflow-wrap:anywhere;font-size:12px;background:#f6f8fb;padding:6px}
 tr.changed td{background:#fff3bf}.was{color:#666;font-weight:normal}
 .same{color:#1b6e2e;font-weight:bold}.differ{color:#b00020;font-weight:bold}
@@ -42,9 +40,10 @@ std::string svg_body(const std::string &document)
 
 // A record as "path = value" rows; arrays of numbers on one row. A row
 // whose value differs from the record's previous write (`before`, null when
-// there was none) is marked, and counted in `changed`.
-void flatten(const Json &node, const Json *before, const std::string &path, std::string &rows, int &changed,
-             int &values)
+// there was none) is marked, and counted in `changed`; a row the previous
+// write held as it is goes to `same`.
+void flatten(const Json &node, const Json *before, const std::string &path, std::string &rows, std::string &same,
+             int &changed, int &values)
 {
     const auto inner = [&](const Json *b, auto key) -> const Json * {
         if (b == nullptr)
@@ -56,13 +55,13 @@ void flatten(const Json &node, const Json *before, const std::string &path, std:
     };
     if (node.is_object()) {
         for (auto it = node.begin(); it != node.end(); ++it)
-            flatten(it.value(), inner(before, it.key()), path.empty() ? it.key() : path + "." + it.key(), rows, changed,
-                    values);
+            flatten(it.value(), inner(before, it.key()), path.empty() ? it.key() : path + "." + it.key(), rows, same,
+                    changed, values);
         return;
     }
     if (node.is_array() && !node.empty() && node.front().is_structured()) {
         for (size_t i = 0; i < node.size(); ++i)
-            flatten(node[i], inner(before, i), path + "[" + std::to_string(i) + "]", rows, changed, values);
+            flatten(node[i], inner(before, i), path + "[" + std::to_string(i) + "]", rows, same, changed, values);
         return;
     }
     std::string value;
@@ -76,9 +75,10 @@ void flatten(const Json &node, const Json *before, const std::string &path, std:
     ++values;
     const bool differs = before != nullptr && *before != node;
     changed += differs;
-    rows += std::string(differs ? "<tr class=\"changed\">" : "<tr>") + "<td>" + escaped(path) + "</td><td>" +
-            escaped(value) + (differs ? " <span class=\"was\">(was " + escaped(before->dump()) + ")</span>" : "") +
-            "</td></tr>\n";
+    (before != nullptr && !differs ? same : rows) +=
+        std::string(differs ? "<tr class=\"changed\">" : "<tr>") + "<td>" + escaped(path) + "</td><td>" +
+        escaped(value) + (differs ? " <span class=\"was\">(was " + escaped(before->dump()) + ")</span>" : "") +
+        "</td></tr>\n";
 }
 
 // The records one refresh wrote, each against its previous write (kept in
@@ -87,15 +87,20 @@ std::string records_html(const Json &written, const Json &decoded, Json &last)
 {
     std::string s;
     for (auto it = written.begin(); it != written.end(); ++it) {
-        std::string rows;
+        std::string rows, same;
         int changed = 0, values = 0;
         const Json *before = last.contains(it.key()) ? &last.at(it.key()) : nullptr;
-        flatten(it.value(), before, "", rows, changed, values);
+        flatten(it.value(), before, "", rows, same, changed, values);
         const std::string note = before == nullptr ? "first write"
                                                    : std::to_string(changed) + " of " + std::to_string(values) +
                                                          " values changed since its previous write";
-        s += "<h3>" + escaped(it.key()) + " <span class=\"was\">(" + note + ")</span></h3>\n<table class=\"fields\">\n" +
-             rows + "</table>\n";
+        s += "<h3>" + escaped(it.key()) + " <span class=\"was\">(" + note + ")</span></h3>\n";
+        if (!rows.empty())
+            s += "<table class=\"fields\">\n" + rows + "</table>\n";
+        // What the previous write already held, folded away.
+        if (!same.empty())
+            s += "<details class=\"unchanged\"><summary>" + std::to_string(values - changed) +
+                 " unchanged values</summary>\n<table class=\"fields\">\n" + same + "</table>\n</details>\n";
         last[it.key()] = it.value();
     }
     if (!decoded.empty()) {
@@ -127,22 +132,6 @@ std::string log_html(const RunResult &run)
     return s + "</div>\n";
 }
 
-// The words of the pages, for a reader without the source.
-constexpr const char *kGlossary = R"(<details class="legend"><summary>What the words mean</summary>
-<dl>
-<dt>G</dt><dd>integer total gain: analogue x digital x ISP digital gain of the exposure record, truncated (1 = no gain)</dd>
-<dt>L</dt><dd>gain level: the integer part of log2 G (G 1 is level 0, 2-3 level 1, 4-7 level 2 ... 1024-2047 level 10); the tuning tables hold one entry per level, and a refresh interpolates between entries L and L+1</dd>
-<dt>pass</dt><dd>one turn of the tuning thread's loop, every 33 ms of virtual time: it reads the gains and refreshes when the gain step, the IR-cut value or a watched setting changed, or a refresh was requested</dd>
-<dt>refresh</dt><dd>the colour or night refresh: every gain-dependent record written anew for G and L</dd>
-<dt>baseline</dt><dd>the parameters the thread writes once at its start, after its 10-s start-up pause</dd>
-<dt>mode entry</dt><dd>the host's switch to colour (day) or night (IR) tuning: writes that mode's fixed settings and whole tables</dd>
-<dt>reference, candidate</dt><dd>compare: the build compared against, and the build with the change</dd>
-<dt>marker</dt><dd>the file /tmp/FramerateAdjust: present while the library holds the frame rate at 15 fps in low light at night</dd>
-<dt>drc, defog, mesh, black</dt><dd>dynamic range compression strength, defog strength, lens-shading (mesh) strength, black level of channel 0</dd>
-<dt>nr2d, t1, t2</dt><dd>noise reduction: 2D strength (group 4 A), temporal strengths 1 and 2 (0-1023)</dd>
-<dt>!</dt><dd>trouble: a failed SDK call, a failure line of the library or a failed refresh</dd>
-</dl></details>
-)";
 
 std::string page(const std::string &title, const std::string &body, const std::string &index)
 {
@@ -150,7 +139,7 @@ std::string page(const std::string &title, const std::string &body, const std::s
         index.empty() ? "" : "<nav><a href=\"" + escaped(index) + "\">back to the index of every run</a></nav>\n";
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-           escaped(title) + "</title>\n<link rel=\"icon\" href=\"data:,\">\n<style>" + kStyle +
+           escaped(title) + "</title>\n<link rel=\"icon\" href=\"data:,\">\n<style>" + kStyle + kGlossaryStyle +
            "</style>\n</head>\n<body>\n" + nav + "<h1>" + escaped(title) + "</h1>\n" + kGlossary + body +
            "</body>\n</html>\n";
 }
@@ -218,6 +207,28 @@ std::string overlay_svg(const TableChange &c)
 
 }  // namespace
 
+const char *const kGlossary = R"(<details class="legend"><summary>What the words mean</summary>
+<dl>
+<dt>G</dt><dd>integer total gain: analogue x digital x ISP digital gain of the exposure record, truncated (1 = no gain)</dd>
+<dt>L</dt><dd>gain level: the integer part of log2 G (G 1 is level 0, 2-3 level 1, 4-7 level 2 ... 1024-2047 level 10); the tuning tables hold one entry per level, and a refresh interpolates between entries L and L+1</dd>
+<dt>pass</dt><dd>one turn of the tuning thread's loop, every 33 ms of virtual time: it reads the gains and refreshes when the gain step, the IR-cut value or a watched setting changed, or a refresh was requested</dd>
+<dt>refresh</dt><dd>the colour or night refresh: every gain-dependent record written anew for G and L</dd>
+<dt>baseline</dt><dd>the parameters the thread writes once at its start, after its 10-s start-up pause</dd>
+<dt>mode entry</dt><dd>the host's switch to colour (day) or night (IR) tuning: writes that mode's fixed settings and whole tables</dd>
+<dt>reference, candidate</dt><dd>compare: the build compared against, and the build with the change</dd>
+<dt>marker</dt><dd>the file /tmp/FramerateAdjust: present while the library holds the frame rate at 15 fps in low light at night</dd>
+<dt>drc, defog, mesh, black</dt><dd>dynamic range compression strength, defog strength, lens-shading (mesh) strength, black level of channel 0</dd>
+<dt>nr2d, t1, t2</dt><dd>noise reduction: 2D strength (group 4 A), temporal strengths 1 and 2 (0-1023)</dd>
+<dt>dumped, expected</dt><dd>check: the value isptune-dump read on the camera, and the value the library writes at the dump's gain and mode; "expected from" names the table and level it comes from</dd>
+<dt>not judged</dt><dd>check: a record whose read failed on the camera: there is nothing to compare</dd>
+<dt>!</dt><dd>trouble: a failed SDK call, a failure line of the library or a failed refresh</dd>
+</dl></details>
+)";
+
+const char *const kGlossaryStyle =
+    ".legend{font-size:13px;color:#333;margin:6px 0 10px}.legend dl{margin:4px 0}\n"
+    ".legend dt{font-weight:bold;float:left;clear:left;width:150px}.legend dd{margin:0 0 3px 160px}\n";
+
 std::string run_page(const RunResult &run, const std::string &index)
 {
     std::string body = summary(run);
@@ -239,8 +250,8 @@ std::string compare_page(const RunResult &baseline, const RunResult &candidate, 
     std::string body = "<p class=\"summary\">reference " + escaped(baseline.library) + ", candidate " +
                        escaped(candidate.library) + ": " +
                        (diffs.empty() ? "<span class=\"same\">the same</span>"
-                                      : "<span class=\"differ\">" + std::to_string(diffs.size()) +
-                                            " field differences</span>") +
+                                      : "<span class=\"differ\">" +
+                                            escaped(counts_text(count_differences(diffs))) + "</span>") +
                        ".</p>\n";
     body += "<h2>What differs between the builds, and what this scene reached</h2>\n<pre class=\"notes\">" + notes +
             "</pre>\n";

@@ -21,4 +21,10 @@ std::string compare_page(const RunResult &baseline, const RunResult &candidate, 
                          const std::vector<std::string> &said, const std::vector<TableChange> &changes,
                          const std::string &index);
 
+// The words of every page, for a reader without the source: a folded
+// <details class="legend">, and the style rules of its classes (check's
+// page has a style of its own).
+extern const char *const kGlossary;
+extern const char *const kGlossaryStyle;
+
 }  // namespace sim

@@ -20,6 +20,7 @@
 // written) gets one line on standard error and exit status 2, before
 // anything runs.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <sstream>
 
 #include "check.h"
@@ -167,12 +168,21 @@ int main(int argc, char **argv)
     sim::CheckCommand check(app);
     CLI::App *tuning_diff = sim::add_tuning_diff(app, tuning_options);
 
+    // The subcommands' names, in the order they were added, for the lines
+    // that list them.
+    std::vector<std::string> subcommands;
+    for (const CLI::App *sub : app.get_subcommands([](const CLI::App *) { return true; }))
+        subcommands.push_back(sub->get_name());
+    auto listed = [&subcommands](const char *last_join) {
+        std::string s;
+        for (size_t i = 0; i < subcommands.size(); ++i)
+            s += (i == 0 ? "" : i + 1 == subcommands.size() ? last_join : ", ") + subcommands[i];
+        return s;
+    };
     if (argc > 1 && argv[1][0] != '-') {
         const std::string first = argv[1];
-        if (first != "run" && first != "compare" && first != "refresh" && first != "curves" && first != "check" &&
-            first != "tuning-diff")
-            return sim::complain("unknown subcommand '" + first +
-                                 "' (run, compare, refresh, curves, check, tuning-diff; see --help)");
+        if (std::find(subcommands.begin(), subcommands.end(), first) == subcommands.end())
+            return sim::complain("unknown subcommand '" + first + "' (" + listed(", ") + "; see --help)");
     }
     try {
         app.parse(argc, argv);
@@ -181,7 +191,7 @@ int main(int argc, char **argv)
             return app.exit(e);
         if (app.get_subcommands().empty() && dynamic_cast<const CLI::RequiredError *>(&e)) {
             std::fputs(app.help().c_str(), stderr);
-            return sim::complain("a subcommand is required: run, compare, refresh or curves");
+            return sim::complain("a subcommand is required: " + listed(" or "));
         }
         return sim::complain(e.what());
     }

@@ -23,7 +23,11 @@ size_t printable_sequence(const std::string &text, size_t i)
     const unsigned smallest[] = {0, 0, 0x80, 0x800, 0x10000};
     const bool c1_control = code >= 0x80 && code < 0xa0;
     const bool surrogate = code >= 0xd800 && code < 0xe000;
-    if (code < smallest[length] || c1_control || surrogate || code > 0x10ffff)
+    // Characters that show nothing or turn the line around: a byte-order
+    // mark, zero-width spaces and joiners, bidirectional marks.
+    const bool invisible = code == 0xfeff || (code >= 0x200b && code <= 0x200f) ||
+                           (code >= 0x2028 && code <= 0x202e) || (code >= 0x2060 && code <= 0x206f);
+    if (code < smallest[length] || c1_control || surrogate || invisible || code > 0x10ffff)
         return 0;
     return length;
 }

@@ -380,6 +380,27 @@ void SceneRun::refresh_line(const Observed &o, int refreshes)
     line(text, false, static_cast<int>(result_.refresh_log.size() - 1));
 }
 
+// Whether a call of op was made and failed.
+bool call_failed(const Observed &o, const char *op)
+{
+    for (size_t i = 0; i < o.calls.size() && i < o.results.size(); ++i)
+        if (o.calls[i] == op && o.results[i] != 0)
+            return true;
+    return false;
+}
+
+// What one adjustment did with a rate that came out unchanged.
+const char *unchanged_rate(const Observed &o)
+{
+    if (call_failed(o, "HI_MPI_ISP_GetPubAttr"))
+        return "stays: not read (HI_MPI_ISP_GetPubAttr failed), nothing written";
+    if (o.was_set(SIM_REC_ISP_PUB_ATTR_S))
+        return "written again, no change";
+    if (o.count("HI_MPI_ISP_SetPubAttr") > 0)
+        return "stays: HI_MPI_ISP_SetPubAttr failed";
+    return "kept, not written (the gain holds it)";
+}
+
 void SceneRun::framerate_line(const Observed &o)
 {
     ISP_PUB_ATTR_S pub;
@@ -392,11 +413,8 @@ void SceneRun::framerate_line(const Observed &o)
             line(formatted("%-10s %-10s %g -> %g fps, marker %s", stamp().c_str(), "framerate", fps_,
                            pub.f32FrameRate, present ? "present" : "absent"));
         } else {
-            const char *what = o.was_set(SIM_REC_ISP_PUB_ATTR_S)                 ? "re-set"
-                             : o.count("HI_MPI_ISP_SetPubAttr") > 0 ? "stays (set failed)"
-                                                                      : "kept";
-            line(formatted("%-10s %-10s %g fps %s, marker %s", stamp().c_str(), "framerate", pub.f32FrameRate, what,
-                           present ? "present" : "absent"));
+            line(formatted("%-10s %-10s %g fps %s, marker %s", stamp().c_str(), "framerate", pub.f32FrameRate,
+                           unchanged_rate(o), present ? "present" : "absent"));
         }
     } else if (present != result_.marker_present) {
         line(formatted("%-10s %-10s %s", stamp().c_str(), "marker", present ? "present" : "absent"));

@@ -18,11 +18,16 @@ const char *const kSceneGrammar = R"(Scene files
   Plain text, one event per line: TIME COMMAND [ARGUMENTS]. '#' starts a
   comment; blank lines are ignored. TIME is [[h:]mm:]ss[.fraction] of virtual
   time from the start of the scene (00:12.5, 1:30, 0:10:00) and never goes
-  backwards. Events at the same time run in file order.
+  backwards, with at most six decimals (microseconds). Events at the same
+  time run in file order. A file starting with a UTF-8 byte-order mark is
+  refused.
 
   start                 start the tuning thread (Start of the operation table);
-                        its first pass comes after the 10-s start-up pause
-  stop                  stop it (Stop); time stands still until the next start
+                        its first pass comes after the 10-s start-up pause; a
+                        start of a running thread does nothing
+  stop                  stop it (Stop): no pass runs until the next start; the
+                        scene's clock goes on, and later events run at their
+                        own times
   end                   end of the scene (stops the thread); without it the
                         scene ends at its last event
   gain total=G          total gain G (1 <= G < 2048, decimals allowed) as
@@ -40,7 +45,7 @@ const char *const kSceneGrammar = R"(Scene files
                         SDK call CALL (e.g. HI_MPI_ISP_SetGammaAttr) lets N more
                         calls succeed (default 0), then fails N times (default
                         1; forever: every call) with code C (default 0xA01C8003,
-                        VPSS calls 0xA0078003)
+                        VPSS calls 0xA0078003; code=0, success, is refused)
   fault clear           remove every fault plan
   request               ask for a refresh (ispParamReflashMark = 1)
   note TEXT             print TEXT in the timeline
@@ -111,30 +116,50 @@ bool all_digits(const std::string &s, size_t max_size)
     return !s.empty() && s.size() <= max_size && s.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// [[h:]mm:]ss[.fraction]; minutes and seconds below 60 after a larger unit.
-bool parse_time(const std::string &text, long long &us)
+// [[h:]mm:]ss[.fraction]; minutes and seconds below 60 after a larger unit,
+// microseconds the finest step. False with the rule broken in why.
+bool parse_time(const std::string &text, long long &us, std::string &why)
 {
     std::vector<std::string> parts;
     std::stringstream ss(text);
     for (std::string part; std::getline(ss, part, ':');)
         parts.push_back(part);
+    why = "want [[h:]mm:]ss[.fraction]";
     if (parts.empty() || parts.size() > 3 || text.back() == ':')
         return false;
     const std::string &secs = parts.back();
     const size_t dot = secs.find('.');
     const std::string whole = secs.substr(0, dot);
     const std::string frac = dot == std::string::npos ? "" : secs.substr(dot + 1);
-    if (!all_digits(whole, 6) || (dot != std::string::npos && !all_digits(frac, 6)))
+    if (!all_digits(whole, 64) || (dot != std::string::npos && !all_digits(frac, 64)))
         return false;
+    if (whole.size() > 6) {
+        why = "at most six digits of seconds";
+        return false;
+    }
+    if (frac.size() > 6) {
+        why = "at most six decimals: time runs in microseconds";
+        return false;
+    }
     long long total = 0;
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
-        if (!all_digits(parts[i], 4) || (i > 0 && std::stoll(parts[i]) >= 60))
+        if (!all_digits(parts[i], 64))
             return false;
+        if (parts[i].size() > 4) {
+            why = "at most four digits of hours or minutes";
+            return false;
+        }
+        if (i > 0 && std::stoll(parts[i]) >= 60) {
+            why = "minutes below 60 after the hours";
+            return false;
+        }
         total = total * 60 + std::stoll(parts[i]);
     }
     const long long seconds = std::stoll(whole);
-    if (parts.size() > 1 && seconds >= 60)
+    if (parts.size() > 1 && seconds >= 60) {
+        why = "seconds below 60 after the minutes";
         return false;
+    }
     us = (total * 60 + seconds) * kSecond;
     long long scale = kSecond / 10;
     for (const char c : frac) {
@@ -340,6 +365,10 @@ struct LineParser {
             if (name == "code") {
                 if (!parse_assignment(args[k], name, v, INT32_MIN, UINT32_MAX, error))
                     return false;
+                if (v == 0) {
+                    error = "code=0 is the SDK's success: a fault needs a failure code";
+                    return false;
+                }
                 ev.code = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
             } else if (name == "skip") {
                 if (!parse_assignment(args[k], name, v, 0, 1000000, error))
@@ -405,6 +434,7 @@ namespace {
 
 // A scene is a small text file.
 constexpr long long kSceneSizeLimit = 4 << 20;
+constexpr const char *kByteOrderMark = "\xef\xbb\xbf";
 
 }  // namespace
 
@@ -413,6 +443,12 @@ bool parse_scene(const std::string &path, Scene &scene, std::string &error)
     std::string contents;
     if (!read_small_file(path, "scene", kSceneSizeLimit, contents, error))
         return false;
+    // An editor's UTF-8 byte-order mark is refused by name rather than read
+    // as part of the first time.
+    if (contents.rfind(kByteOrderMark, 0) == 0) {
+        error = path + ":1: starts with a UTF-8 byte-order mark (bytes ef bb bf): save the scene without one";
+        return false;
+    }
     std::istringstream in(contents);
     scene = Scene{};
     scene.path = path;
@@ -434,8 +470,9 @@ bool parse_scene(const std::string &path, Scene &scene, std::string &error)
         ev.line = number;
         for (size_t w = 1; w < words.size(); ++w)
             ev.text += (w > 1 ? " " : "") + words[w];
-        if (!parse_time(words[0], ev.time_us))
-            return fail("bad time '" + words[0] + "' (want [[h:]mm:]ss[.fraction])");
+        std::string time_rule;
+        if (!parse_time(words[0], ev.time_us, time_rule))
+            return fail("bad time '" + words[0] + "' (" + time_rule + ")");
         if (ev.time_us < last_us)
             return fail("time " + words[0] + " goes backwards");
         if (ended)

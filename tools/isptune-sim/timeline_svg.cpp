@@ -11,6 +11,7 @@
 
 #include "plot.h"
 #include "svg.h"
+#include "timeline_keys.h"
 #include "trouble_strip.h"
 
 namespace sim {
@@ -20,7 +21,7 @@ using namespace plot;
 
 constexpr const char *kPalette[] = {"#2463b4", "#d9730d", "#2f9e44", "#c2255c", "#7048e8", "#0c8599", "#e8590c",
                                     "#5c940d"};
-constexpr double kWidth = 1100, kLeft = 70, kRight = 20, kTop = 96, kPanel = 100, kGap = 42;
+constexpr double kWidth = 1100, kLeft = 70, kRight = 20, kLegendTop = 60, kPanel = 100, kGap = 42;
 
 std::string step_path(const Box &box, const Series &s, double end)
 {
@@ -82,58 +83,28 @@ std::vector<FaultBand> fault_bands(const RunResult &run)
     return bands;
 }
 
-// The host's actions in rows above the panels, each label where it has
-// room (two rows; a label with no room is left to its line).
-struct ActionLabel {
-    double x;
-    int row;
-    std::string text;
-};
-constexpr double kActionRow = 14;
-
-std::vector<ActionLabel> action_labels(const RunResult &run, const Box &scale)
+std::string swatch_box(const char *fill)
 {
-    std::vector<ActionLabel> labels;
-    double free_from[2] = {-1e9, -1e9};
-    for (const HostAction &a : run.actions) {
-        const double x = scale.px(static_cast<double>(a.time_us) / 1e6);
-        std::string words = a.text.size() > 28 ? a.text.substr(0, 27) + "..." : a.text;
-        const double width = 6.2 * static_cast<double>(words.size()) + 8;
-        for (int row = 0; row < 2; ++row) {
-            if (x >= free_from[row]) {
-                labels.push_back({x, row, words});
-                free_from[row] = x + width;
-                break;
-            }
-        }
-    }
-    return labels;
+    return "<rect x=\"0\" y=\"-9\" width=\"14\" height=\"10\" fill=\"" + std::string(fill) + "\" stroke=\"#999\"/>";
 }
 
-void legend(std::string &svg, const std::vector<const RunResult *> &runs)
+// The legend's entries in rows from y; returns the rows used.
+int legend(std::string &svg, const std::vector<const RunResult *> &runs, double y)
 {
-    double x = kLeft;
-    const double y = 60;
-    svg += "<rect x=\"" + number(x) + "\" y=\"" + number(y - 9) + "\" width=\"14\" height=\"10\" fill=\"#dde6f5\" "
-           "stroke=\"#999\"/>\n";
-    svg += text(x + 18, y, "", "night mode");
-    svg += "<rect x=\"" + number(x + 560) + "\" y=\"" + number(y - 9) +
-           "\" width=\"14\" height=\"10\" fill=\"#ececec\" stroke=\"#999\"/>\n";
-    svg += text(x + 578, y, "", "start-up pause");
-    svg += "<rect x=\"" + number(x + 680) + "\" y=\"" + number(y - 9) +
-           "\" width=\"14\" height=\"10\" fill=\"#f6d5d5\" stroke=\"#999\"/>\n";
-    svg += text(x + 698, y, "", "a planned fault failing");
-    svg += line(x + 850, y - 8, x + 850, y + 1, "#555", 1);
-    svg += text(x + 856, y, "", "refresh");
+    std::vector<LegendKey> keys = {
+        {swatch_box("#dde6f5"), "night mode"},
+        {swatch_box("#ececec"), "start-up pause"},
+        {swatch_box("#f6d5d5"), "a planned fault failing"},
+        {line(6, -8, 6, 1, "#555", 1), "refresh"},
+    };
     // The differences between builds only where two runs are drawn.
-    mark_legend(svg, x + 100, y, runs.size() > 1);
+    for (LegendKey &key : mark_keys(runs.size() > 1))
+        keys.push_back(std::move(key));
     if (runs.size() > 1) {
-        const double y2 = y + 15;
-        svg += line(kLeft, y2 - 4, kLeft + 26, y2 - 4, "#444", 1.6);
-        svg += text(kLeft + 30, y2, "", "reference " + runs[0]->library);
-        svg += line(kLeft + 400, y2 - 4, kLeft + 426, y2 - 4, "#444", 1.6, " stroke-dasharray=\"5 3\"");
-        svg += text(kLeft + 430, y2, "", "candidate " + runs[1]->library);
+        keys.push_back({line(0, -4, 26, -4, "#444", 1.6), "reference " + runs[0]->library});
+        keys.push_back({line(0, -4, 26, -4, "#444", 1.6, " stroke-dasharray=\"5 3\""), "candidate " + runs[1]->library});
     }
+    return flow_legend(svg, keys, kLeft, kWidth - kRight, y);
 }
 
 }  // namespace
@@ -147,10 +118,13 @@ std::string timeline_svg(const std::vector<const RunResult *> &runs, const std::
         end = std::max(end, static_cast<double>(r->end_us) / 1e6);
     const Box scale{kLeft, 0, kWidth - kLeft - kRight, 0, {0, end}, {}};
     const TroubleStrip trouble(runs, scale);
-    const std::vector<ActionLabel> labels = action_labels(first, scale);
-    const double actions_h = labels.empty() ? 0 : 2 * kActionRow + 18;
-    const double strip = trouble.height() + actions_h;
-    const double height = kTop + strip + static_cast<double>(panels) * (kPanel + kGap) + 10;
+    const ActionLabels labels(first.actions, scale);
+    const double strip = trouble.height() + labels.height();
+    // The legend first: the panels start below its rows.
+    std::string keys;
+    const int legend_rows = legend(keys, runs, kLegendTop);
+    const double top = kLegendTop + 15 * legend_rows + 21;
+    const double height = top + strip + static_cast<double>(panels) * (kPanel + kGap) + 10;
     const std::vector<FaultBand> faults = fault_bands(first);
     const std::vector<double> time_at = time_ticks(end, 12);
     std::vector<std::string> time_labels;
@@ -164,13 +138,13 @@ std::string timeline_svg(const std::vector<const RunResult *> &runs, const std::
         subtitle += (r ? "; " : "") + std::string(runs.size() > 1 ? (r ? "candidate: " : "reference: ") : "") +
                     trouble_counts(*runs[r]);
     svg += text(kLeft, 42, "", subtitle);
-    legend(svg, runs);
+    svg += keys;
 
-    const double strip_y = kTop - 14;
-    const double bottom = kTop + strip + static_cast<double>(panels) * (kPanel + kGap) - kGap;
+    const double strip_y = top - 14;
+    const double bottom = top + strip + static_cast<double>(panels) * (kPanel + kGap) - kGap;
 
     for (size_t k = 0; k < panels; ++k) {
-        Box box{kLeft, kTop + strip + static_cast<double>(k) * (kPanel + kGap), kWidth - kLeft - kRight, kPanel,
+        Box box{kLeft, top + strip + static_cast<double>(k) * (kPanel + kGap), kWidth - kLeft - kRight, kPanel,
                 {0, end}, {}};
         std::vector<double> values;
         for (const RunResult *r : runs)
@@ -189,7 +163,7 @@ std::string timeline_svg(const std::vector<const RunResult *> &runs, const std::
         for (const HostAction &a : first.actions)
             svg += line(box.px(static_cast<double>(a.time_us) / 1e6), box.y,
                         box.px(static_cast<double>(a.time_us) / 1e6), box.y + box.h, "#9a9a9a", 0.8,
-                        " stroke-dasharray=\"2 2\"");
+                        " stroke-dasharray=\"2 2\" class=\"host-action\"");
         for (const long long t : first.refresh_times)
             svg += line(box.px(static_cast<double>(t) / 1e6), box.y + box.h - 5, box.px(static_cast<double>(t) / 1e6),
                         box.y + box.h, "#555", 1);
@@ -206,9 +180,7 @@ std::string timeline_svg(const std::vector<const RunResult *> &runs, const std::
             svg += text(box.x + box.w / 2, box.y + box.h / 2, "", "no refresh wrote this field", "middle");
         svg += text(box.x, box.y - 6, "head", first.series[k].title);
     }
-    const double actions_y = kTop + trouble.height() + 2;
-    for (const ActionLabel &l : labels)
-        svg += text(l.x + 2, actions_y + kActionRow * (l.row + 1) - 3, "action", l.text);
+    labels.draw(svg, top + trouble.height() + 2);
     // Last, so that the lines through the panels lie over them.
     trouble.draw(svg, strip_y, bottom);
     return svg + svg_close();

@@ -139,13 +139,12 @@ void TroubleStrip::draw(std::string &svg, double top, double bottom) const
     }
 }
 
-void mark_legend(std::string &svg, double x, double y, bool with_differs)
+std::vector<LegendKey> mark_keys(bool with_differs)
 {
-    for (size_t k = 0; k < std::size(kMarkStyles) - (with_differs ? 0 : 1); ++k) {
-        svg += shape(kMarkStyles[k], x + 4, y - 4);
-        svg += text(x + 14, y, "", kMarkStyles[k].what);
-        x += 130;
-    }
+    std::vector<LegendKey> keys;
+    for (size_t k = 0; k < std::size(kMarkStyles) - (with_differs ? 0 : 1); ++k)
+        keys.push_back({shape(kMarkStyles[k], 6, -4), kMarkStyles[k].what});
+    return keys;
 }
 
 std::string trouble_counts(const RunResult &run)

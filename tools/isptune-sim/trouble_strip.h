@@ -10,6 +10,7 @@
 
 #include "plot.h"
 #include "run_result.h"
+#include "timeline_keys.h"
 
 namespace sim {
 
@@ -42,9 +43,9 @@ private:
     int rows_ = 0;
 };
 
-// The marks' shapes with their meaning, as in the strip; the differences
-// between builds only `with_differs`.
-void mark_legend(std::string &svg, double x, double y, bool with_differs);
+// The marks' shapes with their meaning, as in the strip, as legend
+// entries; the differences between builds only `with_differs`.
+std::vector<LegendKey> mark_keys(bool with_differs);
 
 // "3 failed SDK calls, 2 failed refresh calls" and the like.
 std::string trouble_counts(const RunResult &run);
