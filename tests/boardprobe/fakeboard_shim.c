@@ -7,8 +7,10 @@
  * reading "EIO" makes the request fail. A file of several results separated
  * by blanks is a conversion that changes between readings: the k-th request
  * answers the k-th result (the last one from then on), and an "EIO" among
- * them fails that request alone. Without BOARDPROBE_FAKE_ROOT the shim does
- * nothing. */
+ * them fails that request alone. With BOARDPROBE_FAKE_DEV_SHIFT=N every
+ * device number that the stat calls report is N higher: the file system
+ * mounted anew under another number. Without BOARDPROBE_FAKE_ROOT the shim
+ * does nothing. */
 #define _GNU_SOURCE
 #include "shim_next.h"
 
@@ -19,6 +21,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 /* Declared here rather than through <sys/ioctl.h>, whose prototype is the
@@ -216,4 +219,53 @@ int ioctl(int s32Fd, unsigned long u32Request, ...)
     }
     pstPin->value = (uint32_t)strtoul(pchResult, NULL, 10);
     return 0;
+}
+
+/* The device numbers as a file system mounted anew reports them. */
+static unsigned FakeDevShift(void)
+{
+    const char *pchShift = getenv("BOARDPROBE_FAKE_DEV_SHIFT");
+    return (getenv("BOARDPROBE_FAKE_ROOT") != NULL && pchShift != NULL) ? (unsigned)strtoul(pchShift, NULL, 10) : 0;
+}
+
+int fstat(int s32Fd, struct stat *pstStat)
+{
+    typedef int (*FSTAT_FN)(int, struct stat *);
+    const int s32Ret = ((FSTAT_FN)FakeNext("fstat"))(s32Fd, pstStat);
+    if (s32Ret == 0) {
+        pstStat->st_dev += FakeDevShift();
+    }
+    return s32Ret;
+}
+
+int fstat64(int s32Fd, struct stat64 *pstStat)
+{
+    typedef int (*FSTAT64_FN)(int, struct stat64 *);
+    const int s32Ret = ((FSTAT64_FN)FakeNext("fstat64"))(s32Fd, pstStat);
+    if (s32Ret == 0) {
+        pstStat->st_dev += FakeDevShift();
+    }
+    return s32Ret;
+}
+
+int stat(const char *pchPath, struct stat *pstStat)
+{
+    typedef int (*STAT_FN)(const char *, struct stat *);
+    char chMapped[FAKE_PATH_SIZE];
+    const int s32Ret = ((STAT_FN)FakeNext("stat"))(FakeMap(pchPath, chMapped), pstStat);
+    if (s32Ret == 0) {
+        pstStat->st_dev += FakeDevShift();
+    }
+    return s32Ret;
+}
+
+int stat64(const char *pchPath, struct stat64 *pstStat)
+{
+    typedef int (*STAT64_FN)(const char *, struct stat64 *);
+    char chMapped[FAKE_PATH_SIZE];
+    const int s32Ret = ((STAT64_FN)FakeNext("stat64"))(FakeMap(pchPath, chMapped), pstStat);
+    if (s32Ret == 0) {
+        pstStat->st_dev += FakeDevShift();
+    }
+    return s32Ret;
 }
