@@ -9,8 +9,13 @@
  * answers the k-th result (the last one from then on), and an "EIO" among
  * them fails that request alone. With BOARDPROBE_FAKE_DEV_SHIFT=N every
  * device number that the stat calls report is N higher: the file system
- * mounted anew under another number. Without BOARDPROBE_FAKE_ROOT the shim
- * does nothing. */
+ * mounted anew under another number. Reads of the files under /hisi/etc
+ * can be made to fail: BOARDPROBE_FAKE_GETC_FAIL=K fails the K-th (from 0)
+ * character read from them with EIO, wherever it falls in a line;
+ * BOARDPROBE_FAKE_PREAD_CUT=N cuts their N-th (from 1) pread short, to half
+ * of what it asks, and fails the next one with EIO (a pread of one byte
+ * fails at once). BOARDPROBE_FAKE_NO_SLEEP makes usleep return at once.
+ * Without BOARDPROBE_FAKE_ROOT the shim does nothing. */
 #define _GNU_SOURCE
 #include "shim_next.h"
 
@@ -268,4 +273,76 @@ int stat64(const char *pchPath, struct stat64 *pstStat)
         pstStat->st_dev += FakeDevShift();
     }
     return s32Ret;
+}
+
+/* 1 when s32Fd is open on a file below the fake root's /hisi/etc. */
+static int FakeIsBoardFile(int s32Fd)
+{
+    char chLink[64];
+    char chPath[FAKE_PATH_SIZE];
+    char chEtc[FAKE_PATH_SIZE];
+    const char *pchRoot = getenv("BOARDPROBE_FAKE_ROOT");
+
+    if (pchRoot == NULL || s32Fd < 0) {
+        return 0;
+    }
+    snprintf(chLink, sizeof(chLink), "/proc/self/fd/%d", s32Fd);
+    const ssize_t s32Len = readlink(chLink, chPath, sizeof(chPath) - 1);
+    if (s32Len < 0) {
+        return 0;
+    }
+    chPath[s32Len] = '\0';
+    const int s32EtcLen = snprintf(chEtc, sizeof(chEtc), "%s/hisi/etc/", pchRoot);
+    return s32EtcLen > 0 && strncmp(chPath, chEtc, (size_t)s32EtcLen) == 0;
+}
+
+static long FakeEnvNumber(const char *pchName)
+{
+    const char *pchValue = getenv(pchName);
+    return (pchValue != NULL && *pchValue != '\0') ? strtol(pchValue, NULL, 10) : -1;
+}
+
+int getc(FILE *pFile)
+{
+    typedef int (*GETC_FN)(FILE *);
+    static long s64Calls = 0;
+    const long s64FailAt = FakeEnvNumber("BOARDPROBE_FAKE_GETC_FAIL");
+
+    if (s64FailAt >= 0 && FakeIsBoardFile(fileno(pFile)) && s64Calls++ == s64FailAt) {
+        /* What a failed read leaves on a stream (glibc's error flag). */
+        pFile->_flags |= _IO_ERR_SEEN;
+        errno = EIO;
+        return EOF;
+    }
+    return ((GETC_FN)FakeNext("getc"))(pFile);
+}
+
+ssize_t pread64(int s32Fd, void *pBuf, size_t u32Size, off64_t s64Off)
+{
+    typedef ssize_t (*PREAD64_FN)(int, void *, size_t, off64_t);
+    static long s64Calls = 0;
+    static int bFailNext = 0;
+    const long s64CutAt = FakeEnvNumber("BOARDPROBE_FAKE_PREAD_CUT");
+
+    if (s64CutAt > 0 && FakeIsBoardFile(s32Fd)) {
+        if (bFailNext || (++s64Calls == s64CutAt && u32Size <= 1)) {
+            bFailNext = 0;
+            errno = EIO;
+            return -1;
+        }
+        if (s64Calls == s64CutAt) {
+            bFailNext = 1;
+            u32Size /= 2;
+        }
+    }
+    return ((PREAD64_FN)FakeNext("pread64"))(s32Fd, pBuf, u32Size, s64Off);
+}
+
+int usleep(useconds_t u32Micros)
+{
+    typedef int (*USLEEP_FN)(useconds_t);
+    if (getenv("BOARDPROBE_FAKE_ROOT") != NULL && getenv("BOARDPROBE_FAKE_NO_SLEEP") != NULL) {
+        return 0;
+    }
+    return ((USLEEP_FN)FakeNext("usleep"))(u32Micros);
 }
