@@ -15,6 +15,15 @@ to kill, in the first case: a failed probe makes the program identify
 another board, as it should, which is the probes' tests' business, not a
 file fault, and the probes run alike in every case.
 
+For the hard-linked layouts, the run that finds the journal (left by a run
+killed at its last write into the version file) is swept the same way, call
+by call, and run once on a device numbered anew (the fake board reports
+another device number), which must finish the edit with the clean run's
+lines. A journal of a longer text is also found on a really full file
+system (a small tmpfs filled up, the version file one byte short of a
+page): that run must say it cannot finish, leave every name and the journal
+as it found them, and the run after it, with room again, finish the edit.
+
 A point passes when:
   - after the clean run (needed only when the faulty run did not leave the
     new state already) every name of both files holds the new text, each
@@ -24,8 +33,10 @@ A point passes when:
   - a run killed at call N kept on standard output all that it had printed
     before call N (what the clean run wrote by then), and the clean run
     writes each message as it prints it, not several in one write;
-  - a run with a failed call that leaves the files other than new printed a
-    line saying so, unless the failed call was the one writing that line.
+  - a run with a failed call printed, beyond the clean run's lines, exactly
+    the line that its operation gives for that step (LINES, by the call's
+    place in the trace: label_calls), or nothing where the failure changes
+    nothing; a failed write of a message itself is not judged by its text.
 
 Sleeps are skipped (strace makes them return at once), so the points run
 quickly, many at once.
