@@ -508,8 +508,9 @@ TEST(Dump, ASignalLeavesNoTemporaryAndALeftoverIsNamedNotMultiplied)
                                        "ISPTUNE_STATE_SIGNAL_DURING=HI_MPI_ISP_GetGammaAttr"}},
                     {"--out", out});
     };
-    for (int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGXFSZ,
-                              SIGVTALRM, SIGPROF, SIGRTMIN + 4}) {
+    // (Signals whose default leaves a core file are left out: no core here.)
+    for (int signal_number :
+         {SIGHUP, SIGINT, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGRTMIN + 4}) {
         SCOPED_TRACE("signal " + std::to_string(signal_number));
         EXPECT_EQ(ended_by(signal_number).status, 128 + signal_number);
         EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"isp.json"});
