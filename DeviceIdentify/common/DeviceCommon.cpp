@@ -275,24 +275,35 @@ QX_S32 QX_DEV_WriteFlagToFileIn(const QX_CHAR *pchFile, const QX_CHAR *pchAppNam
  * line number; the path is the version file's (the journal's for
  * NOT_OURS), then the reason where there is one. */
 typedef struct {
+    DEV_JOURNAL_OUTCOME_E enOutcome;
     QX_S32 s32Line;
     const QX_CHAR *pchFormat;
     QX_S32 bStops; /* the version is not modified */
 } DEV_JOURNAL_LINE_T;
 
 static constexpr DEV_JOURNAL_LINE_T gs_astJournalLines[] = {
-    [DEV_JOURNAL_NONE] = {0, NULL, 0},
-    [DEV_JOURNAL_FINISHED] = {217, "%s %d finished the interrupted rewrite of %s\n", 0},
-    [DEV_JOURNAL_REFUSED] = {220, "%s %d %s has changed since the interrupted rewrite, its journal is not applied\n", 0},
-    [DEV_JOURNAL_INCOMPLETE] = {222, "%s %d the interrupted rewrite of %s had not begun, its incomplete journal is dropped\n",
-                                0},
-    [DEV_JOURNAL_NOT_OURS] = {224, "%s %d %s is not a journal, left alone\n", 0},
-    [DEV_JOURNAL_FAILED] = {218, "%s %d cannot finish the interrupted rewrite of %s, version not modified\n", 1},
-    [DEV_JOURNAL_UNOPENED] = {223, "%s %d cannot open the journal of %s: %s, version not modified\n", 1},
-    [DEV_JOURNAL_UNRESOLVED] = {221, "%s %d cannot resolve %s: %s, version not modified\n", 1},
+    {DEV_JOURNAL_NONE, 0, NULL, 0},
+    {DEV_JOURNAL_FINISHED, 217, "%s %d finished the interrupted rewrite of %s\n", 0},
+    {DEV_JOURNAL_REFUSED, 220, "%s %d %s has changed since the interrupted rewrite, its journal is not applied\n", 0},
+    {DEV_JOURNAL_INCOMPLETE, 222,
+     "%s %d the interrupted rewrite of %s had not begun, its incomplete journal is dropped\n", 0},
+    {DEV_JOURNAL_NOT_OURS, 224, "%s %d %s is not a journal, left alone\n", 0},
+    {DEV_JOURNAL_FAILED, 218, "%s %d cannot finish the interrupted rewrite of %s, version not modified\n", 1},
+    {DEV_JOURNAL_UNOPENED, 223, "%s %d cannot open the journal of %s: %s, version not modified\n", 1},
+    {DEV_JOURNAL_UNRESOLVED, 221, "%s %d cannot resolve %s: %s, version not modified\n", 1},
 };
-static_assert(sizeof(gs_astJournalLines) / sizeof(gs_astJournalLines[0]) == DEV_JOURNAL_UNRESOLVED + 1,
-              "a line for every outcome of the journal's recovery");
+
+/* One line for every outcome, each at its own index. */
+static constexpr bool DevJournalLinesInOrder()
+{
+    for (size_t i = 0; i < sizeof(gs_astJournalLines) / sizeof(gs_astJournalLines[0]); i++) {
+        if ((size_t)gs_astJournalLines[i].enOutcome != i) {
+            return false;
+        }
+    }
+    return sizeof(gs_astJournalLines) / sizeof(gs_astJournalLines[0]) == DEV_JOURNAL_UNRESOLVED + 1;
+}
+static_assert(DevJournalLinesInOrder(), "a line for every outcome of the journal's recovery, in the enum's order");
 
 /* Finishes or drops what an earlier run left in the journal of the version
  * file pchFile, open as s32Fd, and prints what was done; -1 when the version
