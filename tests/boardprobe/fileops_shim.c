@@ -36,6 +36,8 @@ static char gs_chFailUnlink[FILEOPS_PATH_SIZE];
 static int gs_s32UnlinkErrno;
 static int gs_s32RealpathErrno;
 static unsigned gs_u32DeviceShift;
+static char gs_chFailGetc[FILEOPS_PATH_SIZE];
+static long long gs_s64GetcLeft;
 
 void FileOpsWatch(const char *pchDir)
 {
@@ -80,6 +82,12 @@ void FileOpsFailUnlink(const char *pchName, int s32Errno)
 void FileOpsFailRealpath(int s32Errno)
 {
     gs_s32RealpathErrno = s32Errno;
+}
+
+void FileOpsFailGetc(const char *pchName, long long s64K)
+{
+    snprintf(gs_chFailGetc, sizeof(gs_chFailGetc), "%s", pchName != NULL ? pchName : "");
+    gs_s64GetcLeft = s64K;
 }
 
 void FileOpsShiftDevice(unsigned u32Shift)
@@ -271,4 +279,19 @@ int fstat64(int s32Fd, struct stat64 *pstStat)
         pstStat->st_dev += gs_u32DeviceShift;
     }
     return s32Ret;
+}
+
+int getc(FILE *pFile)
+{
+    typedef int (*GETC_FN)(FILE *);
+    char chPath[FILEOPS_PATH_SIZE];
+    const char *pchName = (gs_chFailGetc[0] != '\0') ? FileOpsFdName(fileno(pFile), chPath) : NULL;
+
+    if (pchName != NULL && strcmp(pchName, gs_chFailGetc) == 0 && gs_s64GetcLeft-- == 0) {
+        /* What a failed read leaves on a stream (glibc's error flag). */
+        pFile->_flags |= _IO_ERR_SEEN;
+        errno = EIO;
+        return EOF;
+    }
+    return ((GETC_FN)FileOpsNext("getc"))(pFile);
 }

@@ -34,6 +34,10 @@ void FileOpsFullDisk(const char *pchName, long long s64Room);
 void FileOpsFailUnlink(const char *pchName, int s32Errno);
 /* From now on realpath fails with s32Errno (0: works again). */
 void FileOpsFailRealpath(int s32Errno);
+/* From now on the s64K-th (from 0) character read with getc from a
+ * watched file whose name is exactly pchName fails with EIO; NULL lets them
+ * through again. */
+void FileOpsFailGetc(const char *pchName, long long s64K);
 /* From now on fstat reports every device number plus u32Shift: the file
  * system mounted anew under another number. */
 void FileOpsShiftDevice(unsigned u32Shift);
