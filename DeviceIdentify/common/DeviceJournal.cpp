@@ -154,12 +154,10 @@ static DEV_EDIT_RESULT_E DevJournalWrite(const DEV_EDIT_T *pstEdit, const QX_CHA
     return enResult;
 }
 
-DEV_EDIT_RESULT_E DevJournaledEdit(const DEV_EDIT_T *pstEdit, const struct stat *pstOld, const QX_CHAR *pchFile,
-                                   DEV_EDIT_ERROR_T *pstError)
+DEV_EDIT_RESULT_E DevJournaledEdit(const DEV_EDIT_T *pstEdit, const QX_CHAR *pchFile, DEV_EDIT_ERROR_T *pstError)
 {
     QX_CHAR chJournal[PATH_MAX];
 
-    (void)pstOld;
     if (DevJournalPath(pchFile, chJournal) != 0) {
         return DEV_EDIT_WRITE_FAILED;
     }

@@ -28,11 +28,10 @@
 
 #include <sys/stat.h>
 
-/* The edit pstEdit written in place through the journal; pstOld is the state
- * of the file open as pstEdit->s32Fd, reached by the path pchFile. On a
- * failure of the in-place writes the journal stays, for the next run. */
-DEV_EDIT_RESULT_E DevJournaledEdit(const DEV_EDIT_T *pstEdit, const struct stat *pstOld, const QX_CHAR *pchFile,
-                                   DEV_EDIT_ERROR_T *pstError);
+/* The edit pstEdit written in place through the journal, into the file open
+ * as pstEdit->s32Fd and reached by the path pchFile. On a failure of the
+ * in-place writes the journal stays, for the next run. */
+DEV_EDIT_RESULT_E DevJournaledEdit(const DEV_EDIT_T *pstEdit, const QX_CHAR *pchFile, DEV_EDIT_ERROR_T *pstError);
 
 /* What a run found in the journal and did with it; each but NONE is
  * reported with its own line. */
