@@ -41,7 +41,10 @@ A point passes when:
 Sleeps are skipped (strace makes them return at once), so the points run
 quickly, many at once.
 
-    crash_sweep.py BOARDPROBE FAKEBOARD_SHIM [--jobs N] [--keep DIR]
+    crash_sweep.py BOARDPROBE FAKEBOARD_SHIM [--jobs N] [--cases A,B]
+
+The full disk needs a tmpfs mounted: run it as root or, as the test
+command's crash stage does, in a mount namespace of its own.
 
 Prints one line per case, every violation, and closes with
 "crash points: N kills, M errors, V violations"; exits 1 on a violation.
