@@ -22,7 +22,8 @@ another device number), which must finish the edit with the clean run's
 lines. A journal of a longer text is also found on a really full file
 system (a small tmpfs filled up, the version file one byte short of a
 page): that run must say it cannot finish, leave every name and the journal
-as it found them, and the run after it, with room again, finish the edit.
+as it found them, and the run after it, with room again, finish the edit;
+so must the rewrite itself that finds no room for its journal.
 
 A point passes when:
   - after the clean run (needed only when the faulty run did not leave the
@@ -474,6 +475,13 @@ def journal_state(runner, template, case, points, which, work):
     return root if os.path.exists(os.path.join(root, "hisi/etc/Ver.ini.journal")) else None
 
 
+def read_out(runner, template, case, work):
+    """What a clean run of the case prints."""
+    root = tempfile.mkdtemp(dir=work)
+    copy_board(template, root, case)
+    return runner.run(root, os.path.join(root, "trace"))[1]
+
+
 def recovery_run(runner, state, case, work):
     """The clean run on a board holding a journal: its file calls and what
     it prints; None when it does not leave the new state."""
@@ -503,12 +511,12 @@ def fill_up(root):
                 pass
 
 
-def full_disk(runner, state, case, clean_out, work):
-    """The run that finds the journal on a file system with no room left must
-    leave every name as it found it, say so with its line, and keep the
-    journal; once there is room, the next run finishes the edit."""
+def full_disk(runner, state, case, clean_out, work, label, what):
+    """A run on a file system with no room left must leave every name of the
+    version file and its journal as it found them and say so with the line
+    of label; once there is room, the next run finishes the edit."""
     root = tempfile.mkdtemp(dir=work)
-    where = "%s with the disk full" % case
+    where = "%s, %s with the disk full" % (case, what)
     mount = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "boardprobe-full", root], capture_output=True)
     if mount.returncode != 0:
         return ["%s: cannot mount a small file system: %s" % (where, mount.stderr.decode().strip())]
@@ -521,7 +529,7 @@ def full_disk(runner, state, case, clean_out, work):
         faults = []
         clean_lines = set(clean_out.split("\n"))
         extra = [line for line in out.split("\n") if line and line not in clean_lines]
-        want = expected_lines(root, "V-recover", "EIO")
+        want = expected_lines(root, label, "ENOSPC")
         if extra != want:
             faults.append("printed %r beyond the clean run's lines, a full disk gives %r" % (extra, want))
         after = names_text(root, case)
@@ -627,7 +635,11 @@ def main():
             if recovery is None:
                 violations.append("%s: no journal to find, or the run that finds it does not finish" % case)
             else:
-                jobs.append(pool.submit(full_disk, runner, state, case, recovery[1], work))
+                jobs.append(pool.submit(full_disk, runner, state, case, recovery[1], work, "V-recover",
+                                        "the run that finds the journal"))
+            # And the run that is to write that journal.
+            jobs.append(pool.submit(full_disk, runner, template, case, read_out(runner, template, case, work), work,
+                                    "V-write", "the rewrite"))
             for job in jobs:
                 violations += job.result()
     finally:
