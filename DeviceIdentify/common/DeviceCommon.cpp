@@ -271,6 +271,66 @@ QX_S32 QX_DEV_WriteFlagToFileIn(const QX_CHAR *pchFile, const QX_CHAR *pchAppNam
     return DevCloseFlagFile(pFile, pchFile, 1, "QX_DEV_WriteFlagToFile", 163);
 }
 
+/* The line of each outcome of the journal's recovery, with the function's
+ * line number; the path is the version file's (the journal's for
+ * NOT_OURS), then the reason where there is one. */
+typedef struct {
+    DEV_JOURNAL_OUTCOME_E enOutcome;
+    QX_S32 s32Line;
+    const QX_CHAR *pchFormat;
+    QX_S32 bStops; /* the version is not modified */
+} DEV_JOURNAL_LINE_T;
+
+static constexpr DEV_JOURNAL_LINE_T gs_astJournalLines[] = {
+    {DEV_JOURNAL_NONE, 0, NULL, 0},
+    {DEV_JOURNAL_FINISHED, 217, "%s %d finished the interrupted rewrite of %s\n", 0},
+    {DEV_JOURNAL_REFUSED, 220, "%s %d %s has changed since the interrupted rewrite, its journal is not applied\n", 0},
+    {DEV_JOURNAL_INCOMPLETE, 222,
+     "%s %d the interrupted rewrite of %s had not begun, its incomplete journal is dropped\n", 0},
+    {DEV_JOURNAL_NOT_OURS, 224, "%s %d %s is not a journal, left alone\n", 0},
+    {DEV_JOURNAL_FAILED, 218, "%s %d cannot finish the interrupted rewrite of %s, version not modified\n", 1},
+    {DEV_JOURNAL_UNOPENED, 223, "%s %d cannot open the journal of %s: %s, version not modified\n", 1},
+    {DEV_JOURNAL_UNRESOLVED, 221, "%s %d cannot resolve %s: %s, version not modified\n", 1},
+};
+
+/* One line for every outcome, each at its own index. */
+static constexpr bool DevJournalLinesInOrder()
+{
+    for (size_t i = 0; i < sizeof(gs_astJournalLines) / sizeof(gs_astJournalLines[0]); i++) {
+        if ((size_t)gs_astJournalLines[i].enOutcome != i) {
+            return false;
+        }
+    }
+    return sizeof(gs_astJournalLines) / sizeof(gs_astJournalLines[0]) == DEV_JOURNAL_UNRESOLVED + 1;
+}
+static_assert(DevJournalLinesInOrder(), "a line for every outcome of the journal's recovery, in the enum's order");
+
+/* Finishes or drops what an earlier run left in the journal of the version
+ * file pchFile, open as s32Fd, and prints what was done; -1 when the version
+ * is not to be modified. */
+static QX_S32 DevReportJournal(QX_S32 s32Fd, const QX_CHAR *pchFile)
+{
+    DEV_JOURNAL_REPORT_T stReport;
+
+    DevJournalRecover(s32Fd, pchFile, &stReport);
+    const DEV_JOURNAL_LINE_T &stLine = gs_astJournalLines[stReport.enOutcome];
+    if (stLine.pchFormat == NULL) {
+        return 0;
+    }
+    const QX_CHAR *pchPath = (stReport.enOutcome == DEV_JOURNAL_NOT_OURS) ? stReport.chJournal : pchFile;
+    /* Every format of the table takes the name, the number, a path and at
+     * most the reason, in this order. */
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    printf(stLine.pchFormat, "QX_DEV_ModifyVersion", stLine.s32Line, pchPath, strerror(stReport.s32Errno));
+#pragma GCC diagnostic pop
+    if (stReport.bStays) {
+        printf("%s %d cannot remove the journal %s: %s, it stays\n", "QX_DEV_ModifyVersion", 219, stReport.chJournal,
+               strerror(stReport.s32RemoveErrno));
+    }
+    return stLine.bStops ? -1 : 0;
+}
+
 QX_S32 QX_DEV_ModifyVersionIn(const QX_CHAR *pchFile, const QX_CHAR *pchVer)
 {
     QX_CHAR chLineBuffer[DEV_VERSION_LINE_SIZE];
@@ -295,15 +355,9 @@ QX_S32 QX_DEV_ModifyVersionIn(const QX_CHAR *pchFile, const QX_CHAR *pchVer)
         }
         return -1;
     }
-    const DEV_JOURNAL_RESULT_E enJournal = DevJournalRecover(fileno(pFile), pchFile);
-    if (enJournal == DEV_JOURNAL_FAILED) {
-        printf("%s %d cannot finish the interrupted rewrite of %s, version not modified\n", "QX_DEV_ModifyVersion",
-               218, pchFile);
+    if (DevReportJournal(fileno(pFile), pchFile) != 0) {
         (void)fclose(pFile);
         return -1;
-    }
-    if (enJournal == DEV_JOURNAL_FINISHED) {
-        printf("%s %d finished the interrupted rewrite of %s\n", "QX_DEV_ModifyVersion", 217, pchFile);
     }
     s32Len = DevReadLine(pFile, chLineBuffer, sizeof(chLineBuffer));
     if (s32Len > 0) {

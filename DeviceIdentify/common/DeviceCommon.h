@@ -5,8 +5,9 @@
  * line, with the variant code between the second underscore and "_W_".
  * Both files are read by the rest of the firmware; they are rewritten in
  * place and never created, and must be regular files. While a hard-linked
- * version file changes length, its new contents wait in "<file>.journal"
- * beside it, which the next run finishes from if the edit was cut short. */
+ * version file changes length, its new and old contents wait in
+ * "<file>.journal" beside it, from which the next run finishes an edit that
+ * was cut short, if the file is still as that edit left it. */
 #ifndef DEVICE_COMMON_H
 #define DEVICE_COMMON_H
 

@@ -12,8 +12,8 @@
  *    symlink stays a symlink;
  *  - text of another length, in a file of several hard links, is written in
  *    place, as a rename would leave every other name on the old file; the
- *    new contents go to a journal first (DeviceJournal), from which the next
- *    run finishes an edit that was cut short.
+ *    new and the old contents go to a journal first (DeviceJournal), from
+ *    which the next run finishes an edit that was cut short.
  * Temporaries are created exclusively, under a pattern of their own, and
  * what an interrupted run left under that pattern is removed first. */
 #include "DeviceFileEdit.h"
@@ -353,7 +353,7 @@ DEV_EDIT_RESULT_E DevReplaceRange(QX_S32 s32Fd, const QX_CHAR *pchFile, off_t s3
         return DevEditInPlace(&stEdit);
     }
     if (stOld.st_nlink > 1) {
-        return DevJournaledEdit(&stEdit, &stOld, pchFile, pstError);
+        return DevJournaledEdit(&stEdit, pchFile, pstError);
     }
     return DevEditByRename(&stEdit, &stOld, pchFile, pstError);
 }

@@ -7,8 +7,15 @@
  * reading "EIO" makes the request fail. A file of several results separated
  * by blanks is a conversion that changes between readings: the k-th request
  * answers the k-th result (the last one from then on), and an "EIO" among
- * them fails that request alone. Without BOARDPROBE_FAKE_ROOT the shim does
- * nothing. */
+ * them fails that request alone. With BOARDPROBE_FAKE_DEV_SHIFT=N every
+ * device number that the stat calls report is N higher: the file system
+ * mounted anew under another number. Reads of the files under /hisi/etc
+ * can be made to fail: BOARDPROBE_FAKE_GETC_FAIL=K fails the K-th (from 0)
+ * character read from them with EIO, wherever it falls in a line;
+ * BOARDPROBE_FAKE_PREAD_CUT=N cuts their N-th (from 1) pread short, to half
+ * of what it asks, and fails the next one with EIO (a pread of one byte
+ * fails at once). BOARDPROBE_FAKE_NO_SLEEP makes usleep return at once.
+ * Without BOARDPROBE_FAKE_ROOT the shim does nothing. */
 #define _GNU_SOURCE
 #include "shim_next.h"
 
@@ -19,6 +26,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 /* Declared here rather than through <sys/ioctl.h>, whose prototype is the
@@ -216,4 +224,125 @@ int ioctl(int s32Fd, unsigned long u32Request, ...)
     }
     pstPin->value = (uint32_t)strtoul(pchResult, NULL, 10);
     return 0;
+}
+
+/* The device numbers as a file system mounted anew reports them. */
+static unsigned FakeDevShift(void)
+{
+    const char *pchShift = getenv("BOARDPROBE_FAKE_DEV_SHIFT");
+    return (getenv("BOARDPROBE_FAKE_ROOT") != NULL && pchShift != NULL) ? (unsigned)strtoul(pchShift, NULL, 10) : 0;
+}
+
+int fstat(int s32Fd, struct stat *pstStat)
+{
+    typedef int (*FSTAT_FN)(int, struct stat *);
+    const int s32Ret = ((FSTAT_FN)FakeNext("fstat"))(s32Fd, pstStat);
+    if (s32Ret == 0) {
+        pstStat->st_dev += FakeDevShift();
+    }
+    return s32Ret;
+}
+
+int fstat64(int s32Fd, struct stat64 *pstStat)
+{
+    typedef int (*FSTAT64_FN)(int, struct stat64 *);
+    const int s32Ret = ((FSTAT64_FN)FakeNext("fstat64"))(s32Fd, pstStat);
+    if (s32Ret == 0) {
+        pstStat->st_dev += FakeDevShift();
+    }
+    return s32Ret;
+}
+
+int stat(const char *pchPath, struct stat *pstStat)
+{
+    typedef int (*STAT_FN)(const char *, struct stat *);
+    char chMapped[FAKE_PATH_SIZE];
+    const int s32Ret = ((STAT_FN)FakeNext("stat"))(FakeMap(pchPath, chMapped), pstStat);
+    if (s32Ret == 0) {
+        pstStat->st_dev += FakeDevShift();
+    }
+    return s32Ret;
+}
+
+int stat64(const char *pchPath, struct stat64 *pstStat)
+{
+    typedef int (*STAT64_FN)(const char *, struct stat64 *);
+    char chMapped[FAKE_PATH_SIZE];
+    const int s32Ret = ((STAT64_FN)FakeNext("stat64"))(FakeMap(pchPath, chMapped), pstStat);
+    if (s32Ret == 0) {
+        pstStat->st_dev += FakeDevShift();
+    }
+    return s32Ret;
+}
+
+/* 1 when s32Fd is open on a file below the fake root's /hisi/etc. */
+static int FakeIsBoardFile(int s32Fd)
+{
+    char chLink[64];
+    char chPath[FAKE_PATH_SIZE];
+    char chEtc[FAKE_PATH_SIZE];
+    const char *pchRoot = getenv("BOARDPROBE_FAKE_ROOT");
+
+    if (pchRoot == NULL || s32Fd < 0) {
+        return 0;
+    }
+    snprintf(chLink, sizeof(chLink), "/proc/self/fd/%d", s32Fd);
+    const ssize_t s32Len = readlink(chLink, chPath, sizeof(chPath) - 1);
+    if (s32Len < 0) {
+        return 0;
+    }
+    chPath[s32Len] = '\0';
+    const int s32EtcLen = snprintf(chEtc, sizeof(chEtc), "%s/hisi/etc/", pchRoot);
+    return s32EtcLen > 0 && strncmp(chPath, chEtc, (size_t)s32EtcLen) == 0;
+}
+
+static long FakeEnvNumber(const char *pchName)
+{
+    const char *pchValue = getenv(pchName);
+    return (pchValue != NULL && *pchValue != '\0') ? strtol(pchValue, NULL, 10) : -1;
+}
+
+int getc(FILE *pFile)
+{
+    typedef int (*GETC_FN)(FILE *);
+    static long s64Calls = 0;
+    const long s64FailAt = FakeEnvNumber("BOARDPROBE_FAKE_GETC_FAIL");
+
+    if (s64FailAt >= 0 && FakeIsBoardFile(fileno(pFile)) && s64Calls++ == s64FailAt) {
+        /* What a failed read leaves on a stream (glibc's error flag). */
+        pFile->_flags |= _IO_ERR_SEEN;
+        errno = EIO;
+        return EOF;
+    }
+    return ((GETC_FN)FakeNext("getc"))(pFile);
+}
+
+ssize_t pread64(int s32Fd, void *pBuf, size_t u32Size, off64_t s64Off)
+{
+    typedef ssize_t (*PREAD64_FN)(int, void *, size_t, off64_t);
+    static long s64Calls = 0;
+    static int bFailNext = 0;
+    const long s64CutAt = FakeEnvNumber("BOARDPROBE_FAKE_PREAD_CUT");
+
+    if (s64CutAt > 0 && FakeIsBoardFile(s32Fd)) {
+        if (bFailNext || (++s64Calls == s64CutAt && u32Size <= 1)) {
+            bFailNext = 0;
+            errno = EIO;
+            return -1;
+        }
+        if (s64Calls == s64CutAt) {
+            bFailNext = 1;
+            u32Size /= 2;
+        }
+    }
+    return ((PREAD64_FN)FakeNext("pread64"))(s32Fd, pBuf, u32Size, s64Off);
+}
+
+int usleep(useconds_t u32Micros)
+{
+    typedef int (*USLEEP_FN)(useconds_t);
+    if (getenv("BOARDPROBE_FAKE_ROOT") != NULL && getenv("BOARDPROBE_FAKE_NO_SLEEP") != NULL) {
+        return 0;
+    }
+    return ((USLEEP_FN)FakeNext("usleep"))(u32Micros);
 }

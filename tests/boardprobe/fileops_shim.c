@@ -14,6 +14,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <limits.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -28,6 +30,14 @@ static char gs_chFailSync[FILEOPS_PATH_SIZE];
 static int gs_bFailSync;
 static char gs_chFailWrite[FILEOPS_PATH_SIZE];
 static size_t gs_u32WritesAllowed;
+static char gs_chFullDisk[FILEOPS_PATH_SIZE];
+static long long gs_s64Room;
+static char gs_chFailUnlink[FILEOPS_PATH_SIZE];
+static int gs_s32UnlinkErrno;
+static int gs_s32RealpathErrno;
+static unsigned gs_u32DeviceShift;
+static char gs_chFailGetc[FILEOPS_PATH_SIZE];
+static long long gs_s64GetcLeft;
 
 void FileOpsWatch(const char *pchDir)
 {
@@ -55,6 +65,34 @@ void FileOpsFailWrite(const char *pchName, size_t u32Allowed)
 {
     snprintf(gs_chFailWrite, sizeof(gs_chFailWrite), "%s", pchName != NULL ? pchName : "");
     gs_u32WritesAllowed = u32Allowed;
+}
+
+void FileOpsFullDisk(const char *pchName, long long s64Room)
+{
+    snprintf(gs_chFullDisk, sizeof(gs_chFullDisk), "%s", pchName != NULL ? pchName : "");
+    gs_s64Room = s64Room;
+}
+
+void FileOpsFailUnlink(const char *pchName, int s32Errno)
+{
+    snprintf(gs_chFailUnlink, sizeof(gs_chFailUnlink), "%s", pchName != NULL ? pchName : "");
+    gs_s32UnlinkErrno = s32Errno;
+}
+
+void FileOpsFailRealpath(int s32Errno)
+{
+    gs_s32RealpathErrno = s32Errno;
+}
+
+void FileOpsFailGetc(const char *pchName, long long s64K)
+{
+    snprintf(gs_chFailGetc, sizeof(gs_chFailGetc), "%s", pchName != NULL ? pchName : "");
+    gs_s64GetcLeft = s64K;
+}
+
+void FileOpsShiftDevice(unsigned u32Shift)
+{
+    gs_u32DeviceShift = u32Shift;
 }
 
 static void *FileOpsNext(const char *pchName)
@@ -105,13 +143,22 @@ static void FileOpsRecordFd(const char *pchCall, int s32Fd)
     FileOpsRecord(pchCall, FileOpsFdName(s32Fd, chPath), NULL);
 }
 
-/* A pwrite, recorded; 0 when it is to fail instead. */
-static int FileOpsWrite(int s32Fd)
+/* A pwrite of *pu32Size bytes at s64Off, recorded; 0 when it is to fail
+ * instead. On a full disk it is cut to what fits. */
+static int FileOpsWrite(int s32Fd, size_t *pu32Size, long long s64Off)
 {
     char chPath[FILEOPS_PATH_SIZE];
     const char *pchName = FileOpsFdName(s32Fd, chPath);
 
     FileOpsRecord("pwrite", pchName, NULL);
+    if (gs_chFullDisk[0] != '\0' && pchName != NULL && strcmp(pchName, gs_chFullDisk) == 0 &&
+        s64Off + (long long)*pu32Size > gs_s64Room) {
+        if (s64Off >= gs_s64Room) {
+            errno = ENOSPC;
+            return 0;
+        }
+        *pu32Size = (size_t)(gs_s64Room - s64Off);
+    }
     if (gs_chFailWrite[0] != '\0' && pchName != NULL && strcmp(pchName, gs_chFailWrite) == 0) {
         if (gs_u32WritesAllowed == 0) {
             errno = EIO;
@@ -125,7 +172,7 @@ static int FileOpsWrite(int s32Fd)
 ssize_t pwrite(int s32Fd, const void *pBuf, size_t u32Size, off_t s32Off)
 {
     typedef ssize_t (*PWRITE_FN)(int, const void *, size_t, off_t);
-    if (!FileOpsWrite(s32Fd)) {
+    if (!FileOpsWrite(s32Fd, &u32Size, s32Off)) {
         return -1;
     }
     return ((PWRITE_FN)FileOpsNext("pwrite"))(s32Fd, pBuf, u32Size, s32Off);
@@ -134,7 +181,7 @@ ssize_t pwrite(int s32Fd, const void *pBuf, size_t u32Size, off_t s32Off)
 ssize_t pwrite64(int s32Fd, const void *pBuf, size_t u32Size, off64_t s32Off)
 {
     typedef ssize_t (*PWRITE64_FN)(int, const void *, size_t, off64_t);
-    if (!FileOpsWrite(s32Fd)) {
+    if (!FileOpsWrite(s32Fd, &u32Size, s32Off)) {
         return -1;
     }
     return ((PWRITE64_FN)FileOpsNext("pwrite64"))(s32Fd, pBuf, u32Size, s32Off);
@@ -182,7 +229,12 @@ int fdatasync(int s32Fd)
 int unlink(const char *pchPath)
 {
     typedef int (*UNLINK_FN)(const char *);
-    FileOpsRecord("unlink", FileOpsName(pchPath), NULL);
+    const char *pchName = FileOpsName(pchPath);
+    FileOpsRecord("unlink", pchName, NULL);
+    if (gs_chFailUnlink[0] != '\0' && pchName != NULL && strcmp(pchName, gs_chFailUnlink) == 0) {
+        errno = gs_s32UnlinkErrno;
+        return -1;
+    }
     return ((UNLINK_FN)FileOpsNext("unlink"))(pchPath);
 }
 
@@ -191,4 +243,55 @@ int rename(const char *pchOld, const char *pchNew)
     typedef int (*RENAME_FN)(const char *, const char *);
     FileOpsRecord("rename", FileOpsName(pchOld), FileOpsName(pchNew));
     return ((RENAME_FN)FileOpsNext("rename"))(pchOld, pchNew);
+}
+
+char *realpath(const char *pchPath, char *pchResolved)
+{
+    typedef char *(*REALPATH_FN)(const char *, char *);
+    if (gs_s32RealpathErrno != 0) {
+        errno = gs_s32RealpathErrno;
+        return NULL;
+    }
+    return ((REALPATH_FN)FileOpsNext("realpath"))(pchPath, pchResolved);
+}
+
+char *__realpath_chk(const char *pchPath, char *pchResolved, size_t u32Size)
+{
+    (void)u32Size;
+    return realpath(pchPath, pchResolved);
+}
+
+int fstat(int s32Fd, struct stat *pstStat)
+{
+    typedef int (*FSTAT_FN)(int, struct stat *);
+    const int s32Ret = ((FSTAT_FN)FileOpsNext("fstat"))(s32Fd, pstStat);
+    if (s32Ret == 0) {
+        pstStat->st_dev += gs_u32DeviceShift;
+    }
+    return s32Ret;
+}
+
+int fstat64(int s32Fd, struct stat64 *pstStat)
+{
+    typedef int (*FSTAT64_FN)(int, struct stat64 *);
+    const int s32Ret = ((FSTAT64_FN)FileOpsNext("fstat64"))(s32Fd, pstStat);
+    if (s32Ret == 0) {
+        pstStat->st_dev += gs_u32DeviceShift;
+    }
+    return s32Ret;
+}
+
+int getc(FILE *pFile)
+{
+    typedef int (*GETC_FN)(FILE *);
+    char chPath[FILEOPS_PATH_SIZE];
+    const char *pchName = (gs_chFailGetc[0] != '\0') ? FileOpsFdName(fileno(pFile), chPath) : NULL;
+
+    if (pchName != NULL && strcmp(pchName, gs_chFailGetc) == 0 && gs_s64GetcLeft-- == 0) {
+        /* What a failed read leaves on a stream (glibc's error flag). */
+        pFile->_flags |= _IO_ERR_SEEN;
+        errno = EIO;
+        return EOF;
+    }
+    return ((GETC_FN)FileOpsNext("getc"))(pFile);
 }

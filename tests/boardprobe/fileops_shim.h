@@ -25,6 +25,23 @@ void FileOpsFailSync(const char *pchName);
  * through again. */
 void FileOpsFailWrite(const char *pchName, size_t u32Allowed);
 
+/* From now on a pwrite on the watched file named exactly pchName writes
+ * only what keeps the file within s64Room bytes, and fails with ENOSPC when
+ * nothing fits: a full disk. NULL gives the room back. */
+void FileOpsFullDisk(const char *pchName, long long s64Room);
+/* From now on unlink of the watched name pchName fails with s32Errno; NULL
+ * lets them through again. */
+void FileOpsFailUnlink(const char *pchName, int s32Errno);
+/* From now on realpath fails with s32Errno (0: works again). */
+void FileOpsFailRealpath(int s32Errno);
+/* From now on the s64K-th (from 0) character read with getc from a
+ * watched file whose name is exactly pchName fails with EIO; NULL lets them
+ * through again. */
+void FileOpsFailGetc(const char *pchName, long long s64K);
+/* From now on fstat reports every device number plus u32Shift: the file
+ * system mounted anew under another number. */
+void FileOpsShiftDevice(unsigned u32Shift);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,12 +1,15 @@
 // The journal of in-place version edits of a hard-linked version file: an
 // edit whose writes into the file fail part-way (the linked-in fileops
-// recorder fails them) is finished by the next run; a journal cut short, torn
-// or of a file replaced since is dropped, and the next edit is made afresh;
-// a journal name that is taken blocks the edit, with its line.
+// recorder fails them) is finished by the next run, on a full disk, on a
+// device numbered anew, and when the journal cannot be removed; a journal cut
+// short, torn or of a file written by someone else since is not applied, and
+// the next edit is made afresh; a journal name that is taken blocks the edit;
+// each outcome with its line.
 #include "DeviceCommon.h"
 #include "fileops_shim.h"
 #include "test_util.h"
 
+#include <errno.h>
 #include <limits.h>
 
 #include <set>
@@ -48,6 +51,15 @@ std::string Printed(const std::string &strCode)
 }
 
 const std::string kNoNeed = "QX_DEV_ModifyVersion 259 ========= no need to modify version\n";
+
+// The lines of the journal's recovery, '@' standing for the version file.
+const std::string kFinished = "QX_DEV_ModifyVersion 217 finished the interrupted rewrite of @\n";
+const std::string kNotFinished = "QX_DEV_ModifyVersion 218 cannot finish the interrupted rewrite of @, version not "
+                                 "modified\n";
+const std::string kChanged = "QX_DEV_ModifyVersion 220 @ has changed since the interrupted rewrite, its journal is "
+                             "not applied\n";
+const std::string kNotBegun = "QX_DEV_ModifyVersion 222 the interrupted rewrite of @ had not begun, its incomplete "
+                              "journal is dropped\n";
 
 std::string RealPath(const std::string &strPath)
 {
@@ -92,18 +104,25 @@ protected:
     // taken away, the file and its link stay.
     std::string JournalOf(const std::string &strOld, const char *pchNew)
     {
+        const std::string strJournal = LeaveJournal(strOld, pchNew, 0);
+        EXPECT_EQ(0, unlink(Journal().c_str()));
+        EXPECT_EQ(Ver(strOld), ReadFile(File()));
+        return strJournal;
+    }
+
+    // The edit from strOld to pchNew with u32Allowed writes into the file
+    // let through: the journal and the file it leaves; returns the journal.
+    std::string LeaveJournal(const std::string &strOld, const char *pchNew, size_t u32Allowed)
+    {
         MakeVersion(strOld);
         QX_S32 s32Result = 0;
         FileOpsWatch(RealPath(m_dir.Path()).c_str());
-        FileOpsFailWrite("Ver.ini", 0);
+        FileOpsFailWrite("Ver.ini", u32Allowed);
         (void)Modify(pchNew, &s32Result);
         FileOpsFailWrite(nullptr, 0);
         FileOpsWatch(nullptr);
         EXPECT_EQ(-1, s32Result);
-        const std::string strJournal = ReadFile(Journal());
-        EXPECT_EQ(0, unlink(Journal().c_str()));
-        EXPECT_EQ(Ver(strOld), ReadFile(File()));
-        return strJournal;
+        return ReadFile(Journal());
     }
 
     TempDir m_dir;
@@ -184,14 +203,14 @@ TEST_F(JournalTest, IncompleteOrTornJournalDropped)
         MakeVersion(kNotSupport);
         WriteFile(Journal(), strBad);
         QX_S32 s32Result = -2;
-        EXPECT_EQ(Printed(kB1), Modify(kB1, &s32Result));
+        EXPECT_EQ(bptest::WithPath(kNotBegun, File()) + Printed(kB1), Modify(kB1, &s32Result));
         EXPECT_EQ(0, s32Result);
         ExpectOnly(kB1);
     }
 }
 
 // The version file was replaced since the journal was written: the journal
-// is not the new file's, and goes.
+// is not the new file's, and goes with its line.
 TEST_F(JournalTest, JournalOfReplacedFileDropped)
 {
     const std::string strJournal = JournalOf(kNotSupport, kB1);
@@ -203,7 +222,7 @@ TEST_F(JournalTest, JournalOfReplacedFileDropped)
     ASSERT_EQ(0, link(File().c_str(), (m_dir / "Ver.bak").c_str()));
     WriteFile(Journal(), strJournal);
     QX_S32 s32Result = -2;
-    EXPECT_EQ(Printed(kB1), Modify(kB1, &s32Result));
+    EXPECT_EQ(bptest::WithPath(kChanged, File()) + Printed(kB1), Modify(kB1, &s32Result));
     EXPECT_EQ(0, s32Result);
     ExpectOnly(kB1);
 }
@@ -215,13 +234,121 @@ TEST_F(JournalTest, TakenJournalNameBlocksTheEdit)
     MakeVersion(kNotSupport);
     ASSERT_EQ(0, mkdir(Journal().c_str(), 0755));
     QX_S32 s32Result = -2;
-    EXPECT_EQ(Printed(kB1) + "QX_DEV_ModifyVersion 250 cannot create a journal in " + RealPath(m_dir.Path()) +
-                  ": File exists\n",
+    EXPECT_EQ("QX_DEV_ModifyVersion 224 " + RealPath(Journal()) + " is not a journal, left alone\n" + Printed(kB1) +
+                  "QX_DEV_ModifyVersion 250 cannot create a journal in " + RealPath(m_dir.Path()) + ": File exists\n",
               Modify(kB1, &s32Result));
     EXPECT_EQ(-1, s32Result);
     EXPECT_EQ(Ver(kNotSupport), ReadFile(File()));
     EXPECT_EQ(Ver(kNotSupport), ReadFile(m_dir / "Ver.bak"));
     EXPECT_EQ((std::set<std::string>{"Ver.bak", "Ver.ini", "Ver.ini.journal"}), Names(m_dir));
+}
+
+// Another program wrote the file in place (same inode, same device) after
+// the run that left the journal was killed: its text is kept, and this run's
+// edit is made on it.
+TEST_F(JournalTest, FileWrittenSinceKeepsItsText)
+{
+    const std::string strJournal = JournalOf(kNotSupport, kB1);
+    const std::string strOther = "V2\nAAA_BBB_" + std::string(kB2) + "_W_CCC\nother\n";
+    WriteFile(File(), strOther);
+    WriteFile(Journal(), strJournal);
+    QX_S32 s32Result = -2;
+    EXPECT_EQ(bptest::WithPath(kChanged, File()) + Printed(kB1), Modify(kB1, &s32Result));
+    EXPECT_EQ(0, s32Result);
+    const std::string strNew = "V2\nAAA_BBB_" + std::string(kB1) + "_W_CCC\nother\n";
+    EXPECT_EQ(strNew, ReadFile(File()));
+    EXPECT_EQ(strNew, ReadFile(m_dir / "Ver.bak"));
+    EXPECT_EQ((std::set<std::string>{"Ver.bak", "Ver.ini"}), Names(m_dir));
+}
+
+// The disk is full when the next run finds the journal of a longer text:
+// the file must grow before anything is copied, so it stays as it was until
+// there is room, and the journal stays for the run after.
+TEST_F(JournalTest, FullDiskLeavesTheFileAsItWas)
+{
+    const std::string strJournal = JournalOf(kNotSupport, kB1);
+    WriteFile(Journal(), strJournal);
+    const std::string strFile = RealPath(m_dir.Path()) + "/Ver.ini";
+    for (long long s64Room : {0LL, 1LL}) {
+        SCOPED_TRACE("room for " + std::to_string(s64Room) + " more bytes");
+        FileOpsWatch(RealPath(m_dir.Path()).c_str());
+        FileOpsFullDisk("Ver.ini", static_cast<long long>(Ver(kNotSupport).size()) + s64Room);
+        QX_S32 s32Result = -2;
+        const std::string strOut = Modify(kB1, &s32Result);
+        FileOpsFullDisk(nullptr, 0);
+        FileOpsWatch(nullptr);
+        EXPECT_EQ(bptest::WithPath(kNotFinished, File()), strOut);
+        EXPECT_EQ(-1, s32Result);
+        EXPECT_EQ(Ver(kNotSupport), ReadFile(File()));
+        EXPECT_EQ(Ver(kNotSupport), ReadFile(m_dir / "Ver.bak"));
+        EXPECT_EQ(strJournal, ReadFile(Journal()));
+    }
+    QX_S32 s32Result = -2;
+    EXPECT_EQ(bptest::WithPath(kFinished, File()) + kNoNeed, Modify(kB1, &s32Result));
+    EXPECT_EQ(0, s32Result);
+    ExpectOnly(kB1);
+}
+
+// The file system is mounted under another device number when the next run
+// finds the journal of an edit cut short: the torn file is finished from it.
+TEST_F(JournalTest, RenumberedDeviceStillFinishesTheEdit)
+{
+    for (const CutCase &stCase : {CutCase{"Longer", kNotSupport, kB1}, CutCase{"Shorter", kB1, kNotSupport}}) {
+        SCOPED_TRACE(stCase.pchName);
+        (void)LeaveJournal(stCase.pchOld, stCase.pchNew, 2);
+        ASSERT_NE(Ver(stCase.pchOld), ReadFile(File())) << "the edit left the file as it was";
+        FileOpsShiftDevice(1);
+        QX_S32 s32Result = -2;
+        const std::string strOut = Modify(stCase.pchNew, &s32Result);
+        FileOpsShiftDevice(0);
+        EXPECT_EQ(bptest::WithPath(kFinished, File()) + kNoNeed, strOut);
+        EXPECT_EQ(0, s32Result);
+        ExpectOnly(stCase.pchNew);
+        (void)unlink(File().c_str());
+        (void)unlink((m_dir / "Ver.bak").c_str());
+    }
+}
+
+// A journal that cannot be removed (a read-only folder) is said to stay, run
+// after run, and the file, finished once, is left as it is.
+TEST_F(JournalTest, JournalThatStaysIsSaidToStay)
+{
+    (void)LeaveJournal(kNotSupport, kB1, 2);
+    const std::string strStays = "QX_DEV_ModifyVersion 219 cannot remove the journal " + RealPath(Journal()) +
+                                 ": Read-only file system, it stays\n";
+    for (int s32Run = 0; s32Run < 2; s32Run++) {
+        SCOPED_TRACE("run " + std::to_string(s32Run));
+        FileOpsWatch(RealPath(m_dir.Path()).c_str());
+        FileOpsFailUnlink("Ver.ini.journal", EROFS);
+        QX_S32 s32Result = -2;
+        const std::string strOut = Modify(kB1, &s32Result);
+        FileOpsFailUnlink(nullptr, 0);
+        FileOpsWatch(nullptr);
+        EXPECT_EQ(bptest::WithPath(kFinished, File()) + strStays + kNoNeed, strOut);
+        EXPECT_EQ(0, s32Result);
+        EXPECT_EQ(Ver(kB1), ReadFile(File()));
+        EXPECT_EQ(Ver(kB1), ReadFile(m_dir / "Ver.bak"));
+        EXPECT_TRUE(bptest::Exists(Journal()));
+    }
+    QX_S32 s32Result = -2;
+    EXPECT_EQ(bptest::WithPath(kFinished, File()) + kNoNeed, Modify(kB1, &s32Result));
+    ExpectOnly(kB1);
+}
+
+// The path cannot be resolved (an I/O error): no journal can be looked for,
+// and none is reported unfinished.
+TEST_F(JournalTest, UnresolvablePathIsNotAnUnfinishedRewrite)
+{
+    MakeVersion(kNotSupport);
+    FileOpsFailRealpath(EIO);
+    QX_S32 s32Result = -2;
+    const std::string strOut = Modify(kB1, &s32Result);
+    FileOpsFailRealpath(0);
+    EXPECT_EQ("QX_DEV_ModifyVersion 221 cannot resolve " + File() + ": Input/output error, version not modified\n",
+              strOut);
+    EXPECT_EQ(-1, s32Result);
+    EXPECT_EQ(Ver(kNotSupport), ReadFile(File()));
+    EXPECT_EQ((std::set<std::string>{"Ver.bak", "Ver.ini"}), Names(m_dir));
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -19,6 +21,7 @@
 #include <dirent.h>
 #include <link.h>
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <functional>
@@ -65,6 +68,7 @@ struct State {
     std::string mode = "colour";
     int gain = 1;
     std::string fail;
+    std::vector<std::string> env = {};  // more of the fixture's variables
 };
 
 // isptune-dump with the fixture loaded (through the emulator's own
@@ -78,6 +82,7 @@ ToolRun dump(const State &state, const std::vector<std::string> &args, const std
     env.push_back("ISPTUNE_STATE_MODE=" + state.mode);
     env.push_back("ISPTUNE_STATE_GAIN=" + std::to_string(state.gain));
     env.push_back("ISPTUNE_STATE_FAIL=" + state.fail);
+    env.insert(env.end(), state.env.begin(), state.env.end());
     std::vector<std::string> argv = emulator();
     env.push_back((argv.empty() ? "LD_PRELOAD=" : "QEMU_SET_ENV=LD_PRELOAD=") + preload_list());
     argv.push_back(ISPTUNE_DUMP);
@@ -571,6 +576,103 @@ TEST(Dump, TheOutputIsReplacedWholeOrLeftAlone)
         EXPECT_EQ(lines_of(d.err), std::vector<std::string>{r.line});
     }
     EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"isp.json"});
+}
+
+// Only a regular file or a new name is written: anything else at the path
+// is refused with one line and exit 2, and left as it was.
+TEST(Dump, OnlyARegularFileOrANewNameIsWritten)
+{
+    TempDir dir;
+    const std::string target = dir.write("target.json", "keep\n");
+    ASSERT_EQ(symlink("target.json", dir.file("link.json").c_str()), 0);
+    ASSERT_EQ(mkfifo(dir.file("fifo.json").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir(dir.file("folder.json").c_str(), 0755), 0);
+    struct Case {
+        const char *name;
+        const char *kind;
+        mode_t type;
+    };
+    std::vector<Case> cases = {
+        {"link.json", "a symbolic link", S_IFLNK}, {"fifo.json", "a FIFO", S_IFIFO}, {"folder.json", "a folder", S_IFDIR}};
+    // A device node can be made as root only (not in a user namespace).
+    if (mknod(dir.file("null.json").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        cases.push_back({"null.json", "a character device", S_IFCHR});
+    std::vector<std::string> names = {"target.json"};
+    for (const Case &c : cases)
+        names.push_back(c.name);
+    std::sort(names.begin(), names.end());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        const ToolRun d = dump({}, {"--out", path});
+        EXPECT_EQ(d.status, 2);
+        EXPECT_EQ(lines_of(d.err),
+                  std::vector<std::string>{"isptune-dump: --out " + path + " is " + c.kind + ", left as it is"});
+        struct stat st;
+        ASSERT_EQ(lstat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type);
+        std::vector<std::string> have = files_in(dir.path());
+        std::sort(have.begin(), have.end());
+        EXPECT_EQ(have, names);
+    }
+    EXPECT_EQ(slurp(target), "keep\n");
+    char link[64] = {};
+    EXPECT_EQ(readlink(dir.file("link.json").c_str(), link, sizeof link - 1), 11);
+    EXPECT_STREQ(link, "target.json");
+}
+
+// A dump ended by a signal it can catch leaves no temporary; one killed
+// outright leaves one, which the next dump names and replaces: there is
+// never more than one.
+TEST(Dump, ASignalLeavesNoTemporaryAndALeftoverIsNamedNotMultiplied)
+{
+    TempDir dir;
+    const std::string out = dir.write("isp.json", "old\n");
+    const auto ended_by = [&](int signal_number) {
+        return dump({"colour", 1, "", {"ISPTUNE_STATE_SIGNAL=" + std::to_string(signal_number),
+                                       "ISPTUNE_STATE_SIGNAL_DURING=HI_MPI_ISP_GetGammaAttr"}},
+                    {"--out", out});
+    };
+    // (Signals whose default leaves a core file are left out: no core here.)
+    for (int signal_number :
+         {SIGHUP, SIGINT, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGRTMIN + 4}) {
+        SCOPED_TRACE("signal " + std::to_string(signal_number));
+        EXPECT_EQ(ended_by(signal_number).status, 128 + signal_number);
+        EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"isp.json"});
+        EXPECT_EQ(slurp(out), "old\n");
+    }
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(ended_by(SIGKILL).status, 128 + SIGKILL);
+        std::vector<std::string> have = files_in(dir.path());
+        std::sort(have.begin(), have.end());
+        EXPECT_EQ(have, (std::vector<std::string>{"isp.json", "isp.json.tmp"}));
+        EXPECT_EQ(slurp(out), "old\n");
+    }
+    const ToolRun d = dump({}, {"--out", out});
+    EXPECT_EQ(d.status, 0);
+    EXPECT_EQ(lines_of(d.err),
+              std::vector<std::string>{"isptune-dump: removing " + out + ".tmp, left by an earlier dump"});
+    EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"isp.json"});
+    EXPECT_EQ(read_json(out)["format"], 1);
+}
+
+// A frame rate that is not finite is dumped as "nan", "inf" or "-inf", which
+// check reads back and judges: no refresh writes the frame rate, so it is
+// compared with itself, and matches.
+TEST(DumpCheck, ANonFiniteValueIsDumpedInAFormCheckJudges)
+{
+    TempDir dir;
+    for (const char *rate : {"nan", "inf", "-inf"}) {
+        SCOPED_TRACE(rate);
+        ASSERT_EQ(dump({"colour", 1, "", {std::string("ISPTUNE_STATE_FRAME_RATE=") + rate}},
+                       {"--out", dir.file("isp.json")})
+                      .status,
+                  0);
+        EXPECT_EQ(read_json(dir.file("isp.json"))["records"]["ISP_PUB_ATTR_S"]["f32FrameRate"], rate);
+        const ToolRun check = simtest::sim({"check", dir.file("isp.json")});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+        EXPECT_EQ(last_line(check.out), "# everything matches: 23 records judged");
+    }
 }
 
 // The README's "In the field" section ends with the workflow as it runs on a

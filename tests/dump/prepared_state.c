@@ -11,6 +11,11 @@
  *   ISPTUNE_STATE_FAIL   an SDK operation that fails from then on (the
  *                        substitute's ISP parameter error), e.g.
  *                        HI_MPI_ISP_GetGammaAttr
+ *   ISPTUNE_STATE_FRAME_RATE  the frame rate the ISP then holds ("nan",
+ *                        "inf" and the like included)
+ *   ISPTUNE_STATE_SIGNAL a signal number raised inside the dump's first call
+ *                        of the SDK operation ISPTUNE_STATE_SIGNAL_DURING:
+ *                        the program ended part-way
  *
  * What the library prints goes to /dev/null, so that a dump to standard
  * output stays one JSON document.
@@ -20,6 +25,7 @@
  * becomes 3.
  */
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -35,6 +41,31 @@ static int level_of(int gain)
     while (gain >= 2 << level)
         ++level;
     return level;
+}
+
+static void raise_signal(void *user)
+{
+    raise(*(const int *)user);
+}
+
+/* The frame rate and the signal of the environment, after the state. */
+static void prepare_extras(void)
+{
+    static int signal_number;
+    const char *rate = getenv("ISPTUNE_STATE_FRAME_RATE");
+    const char *signal_text = getenv("ISPTUNE_STATE_SIGNAL");
+    const char *during = getenv("ISPTUNE_STATE_SIGNAL_DURING");
+
+    if (rate != NULL && *rate != 0) {
+        ISP_PUB_ATTR_S pub;
+        sim_sdk_peek(SIM_REC_ISP_PUB_ATTR_S, &pub, sizeof pub);
+        pub.f32FrameRate = strtof(rate, NULL);
+        sim_sdk_poke(SIM_REC_ISP_PUB_ATTR_S, &pub, sizeof pub);
+    }
+    if (signal_text != NULL && *signal_text != 0 && during != NULL) {
+        signal_number = atoi(signal_text);
+        sim_sdk_during(during, raise_signal, &signal_number);
+    }
 }
 
 __attribute__((constructor)) static void prepare_state(void)
@@ -75,6 +106,7 @@ __attribute__((constructor)) static void prepare_state(void)
 
     if (fail != NULL && *fail != 0)
         sim_sdk_fail(fail, HI_ERR_ISP_ILLEGAL_PARAM, 0, -1);
+    prepare_extras();
     sim_sdk_calls_clear();
 }
 

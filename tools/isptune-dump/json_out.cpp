@@ -142,8 +142,14 @@ void JsonOut::unsigned_number(const char *key, unsigned long long value)
 
 void JsonOut::real_number(const char *key, double value)
 {
-    if (!std::isfinite(value)) {
-        null(key);
+    // JSON has no number for them: the C library's own names, as strings,
+    // which isptune-sim check reads back.
+    if (std::isnan(value)) {
+        string(key, "nan");
+        return;
+    }
+    if (std::isinf(value)) {
+        string(key, value > 0 ? "inf" : "-inf");
         return;
     }
     // Nine significant digits give every single-precision value back exactly.

@@ -21,7 +21,7 @@ public:
 
     void signed_number(const char *key, long long value);
     void unsigned_number(const char *key, unsigned long long value);
-    void real_number(const char *key, double value);  // null when not finite
+    void real_number(const char *key, double value);  // "nan", "inf" or "-inf" when not finite
     void string(const char *key, const char *text);
     void null(const char *key);
 

@@ -1,7 +1,12 @@
 // Where the document goes: standard output, or a file replaced whole. A file
-// is written to a temporary beside it and renamed over it only when every
-// write, the flush to disk and the close succeeded; a failed dump leaves an
-// existing file as it was.
+// is written to a temporary beside it ("<path>.tmp") and renamed over it only
+// when every write, the flush to disk and the close succeeded; a failed dump
+// leaves an existing file as it was. Only a regular file or a new name is
+// written: a symlink, a FIFO, a device node or a folder at the path is left
+// as it is. The temporary is removed when the program is ended by any signal
+// it can catch; one left by a dump killed outright is named and replaced by
+// the next dump to the same path, while a dump that is still running holds
+// a lock on its own.
 #pragma once
 
 namespace dump {
@@ -12,7 +17,7 @@ bool write_text(int fd, const char *text);
 class Output {
 public:
     // Standard output when path is null. False with a line on standard
-    // error when the temporary cannot be made.
+    // error when the path is refused or the temporary cannot be made.
     bool open(const char *path);
     int fd() const { return fd_; }
     // After the document is written: make it the file. False with a line on
@@ -20,9 +25,9 @@ public:
     bool commit(bool written);
 
 private:
+    bool create_temporary();
     void discard();
     const char *path_ = nullptr;
-    char temporary_[4096] = {};
     int fd_ = 1;
 };
 

@@ -91,7 +91,11 @@ template <typename T> bool integer_of(const Json &j, T &out, const std::string &
 template <typename T> void decode(const Json &j, T &out, const std::string &path, Problems &problems)
 {
     if constexpr (std::is_floating_point_v<T>) {
-        if (!j.is_number())
+        // isptune-dump writes a value that is not finite as "nan", "inf" or "-inf".
+        if (j == "nan" || j == "inf" || j == "-inf")
+            out = j == "nan" ? std::numeric_limits<T>::quiet_NaN()
+                             : (j == "inf" ? 1 : -1) * std::numeric_limits<T>::infinity();
+        else if (!j.is_number())
             problems.push_back(path + ": " + excerpt(j) + " is not a number");
         else
             out = j.get<T>();

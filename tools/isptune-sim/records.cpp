@@ -1,3 +1,4 @@
+#include <cmath>
 #include "records.h"
 
 #include <array>
@@ -69,7 +70,11 @@ constexpr auto kEncoders = [] {
 void collect_changes(const std::string &path, const Json &before, const Json &after,
                      std::vector<FieldChange> &out)
 {
-    if (before == after)
+    // A value that is not a number is the same value as itself.
+    const auto both_nan = [](const Json &a, const Json &b) {
+        return a.is_number_float() && b.is_number_float() && std::isnan(a.get<double>()) && std::isnan(b.get<double>());
+    };
+    if (before == after || both_nan(before, after))
         return;
     if (before.is_object()) {
         for (auto it = before.begin(); it != before.end(); ++it)
