@@ -48,9 +48,8 @@ fail() {
     exit 1
 }
 
-# The two suite cases that name the substitutes' own file names (the needs
-# check, which this script makes exactly, and the heap probe's owner test).
-substitute_named_cases='^(TargetLibrary\.NeedsOnlyTheCLibraryAndThePlatform|NoHeap\.ProbeSeesTheProgramsAllocationsAndTellsTheirOwners)$'
+# The two suite cases that name the substitutes' own file names (lib.sh).
+substitute_named_cases=$camera_substitute_named_cases
 # ISPTUNE_SKIP_CASES: more cases to leave out (the test command's real-clock case).
 [ -n "${ISPTUNE_SKIP_CASES:-}" ] && substitute_named_cases="$substitute_named_cases|$ISPTUNE_SKIP_CASES"
 
