@@ -173,3 +173,16 @@ path_without() {
         done
     done
 }
+
+# readme_block SECTION N: the N-th ```sh block (from 1) of the README's
+# section "## SECTION", as printed.
+readme_block() {
+    local top
+    top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+    awk -v section="## $1" -v want="$2" '
+        $0 == section { on = 1; next }
+        on && /^## / { on = 0 }
+        on && /^```sh$/ { code = 1; n++; next }
+        on && /^```$/ { code = 0; next }
+        on && code && n == want { print }' "$top/README.md"
+}
