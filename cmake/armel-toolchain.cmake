@@ -1,16 +1,21 @@
 # Cross build for the camera's CPU class: 32-bit ARMv5TE without a
 # floating-point unit (soft-float ABI), with Debian's armel toolchain
-# (packages g++-arm-linux-gnueabi, qemu-user).
+# (package g++-arm-linux-gnueabi).
 #
 #   cmake -S . -B build-armel -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/armel-toolchain.cmake
 #
-# Programs built here (the test suites) run on the build machine under
-# qemu-arm, which ctest and gtest_discover_tests use as the emulator.
+# A vendor's toolchain is described the same way: start from
+# cmake/vendor-toolchain.cmake. This file names no emulator: the test suites
+# built with it run under qemu-arm, which cmake/target-emulator.cmake looks
+# for only where tests are built.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR arm)
 
 set(ISPTUNE_ARMEL_TRIPLE arm-linux-gnueabi)
 set(ISPTUNE_ARMEL_ROOT /usr/${ISPTUNE_ARMEL_TRIPLE})
+# Where the target's loader and C library live, for running target programs
+# on the build machine (qemu-arm -L).
+set(ISPTUNE_TARGET_ROOT ${ISPTUNE_ARMEL_ROOT})
 
 set(CMAKE_C_COMPILER ${ISPTUNE_ARMEL_TRIPLE}-gcc)
 set(CMAKE_CXX_COMPILER ${ISPTUNE_ARMEL_TRIPLE}-g++)
@@ -35,6 +40,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-find_program(ISPTUNE_QEMU_ARM qemu-arm REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${ISPTUNE_QEMU_ARM} -L ${ISPTUNE_ARMEL_ROOT})

@@ -23,9 +23,12 @@
 #    toolchain find-root that holds the system library (armel);
 #  - the media SDK as a static archive: linked in, nothing of it exported,
 #    not named by isptune.pc, the library's own imports judged (first target);
-#  - the README's camera build commands, pasted top-down, give a stripped
-#    library of the size the README quotes that needs only the named
-#    libraries;
+#  - the README's camera build commands, pasted top-down with qemu-arm off
+#    PATH, give a stripped library of the size the README quotes,
+#    boardprobe and isptune-dump, each needing exactly the named libraries;
+#    the host guide's camera block, pasted as printed, builds the example
+#    host with that build's compiler and runs it under qemu-arm;
+#  - the camera build with clang and lld (scripts/camera-clang.sh);
 #  - configurations pointed at a wrong folder, a header the tree lacks, a
 #    header list with commas, a library name in no folder, a
 #    non-position-independent archive and libraries that miss imported
@@ -48,9 +51,8 @@ fail() {
     exit 1
 }
 
-# The two suite cases that name the substitutes' own file names (the needs
-# check, which this script makes exactly, and the heap probe's owner test).
-substitute_named_cases='^(TargetLibrary\.NeedsOnlyTheCLibraryAndThePlatform|NoHeap\.ProbeSeesTheProgramsAllocationsAndTellsTheirOwners)$'
+# The two suite cases that name the substitutes' own file names (lib.sh).
+substitute_named_cases=$camera_substitute_named_cases
 # ISPTUNE_SKIP_CASES: more cases to leave out (the test command's real-clock case).
 [ -n "${ISPTUNE_SKIP_CASES:-}" ] && substitute_named_cases="$substitute_named_cases|$ISPTUNE_SKIP_CASES"
 
@@ -302,9 +304,13 @@ readme_build() {
         -e "s#build-sdk#$work/build-sdk#g" -e "s#/opt/camera#$work/prefix#g")
     [ -n "$commands" ] || fail "no commands in the README's \"Building for the camera\""
     printf '%s\n' "$commands" >"$work/commands.sh"
-    (cd "$top" && bash -euo pipefail "$work/commands.sh") >"$work/log" 2>&1 || { cat "$work/log"; fail "the README's camera build failed"; }
+    # A build machine with the cross compiler and no emulator: qemu-arm off PATH.
+    path_without "$work/path" qemu-arm
+    (cd "$top" && PATH=$work/path bash -euo pipefail "$work/commands.sh") >"$work/log" 2>&1 || { cat "$work/log"; fail "the README's camera build failed"; }
     local library=$work/prefix/lib/libisptune.so quoted size
-    check_needed arm-linux-gnueabi-readelf "$library"
+    needs_exactly arm-linux-gnueabi-readelf "$library" libmpi_cam.so libsysapi_cam.so libc.so.6
+    needs_exactly arm-linux-gnueabi-readelf "$work/prefix/bin/boardprobe" libc.so.6
+    needs_exactly arm-linux-gnueabi-readelf "$work/prefix/bin/isptune-dump" libmpi_cam.so libsysapi_cam.so libc.so.6
     arm-linux-gnueabi-readelf -S "$library" | grep -q '\.symtab' && fail "the README's install leaves $library unstripped"
     # The figure of the README's Install section ("... the camera library is
     # N bytes stripped"), which may break its line anywhere.
@@ -314,7 +320,20 @@ readme_build() {
     [ -n "$quoted" ] || fail "the README quotes no stripped library size"
     [ "$size" -eq "$quoted" ] ||
         fail "the README's stripped install is $size bytes, its Install section says $quoted: write $size there"
-    echo "camera-test: the README's camera build, pasted top-down, gives a stripped library of $size bytes that needs only the named libraries"
+    echo "camera-test: the README's camera build, pasted top-down without qemu-arm, gives a stripped library of $size bytes, boardprobe and isptune-dump, each needing exactly the named libraries"
+    # The host guide's camera block against that install, as printed: the
+    # host built with the build's cross compiler and run under qemu-arm.
+    local guide host=$work/example-host
+    guide=$(readme_block "Using the library from a host" 2 | sed -e "s#/tmp/camera-sdk#$work/sdk#g" \
+        -e "s#build-camera#$work/build-camera#g" -e "s#/opt/camera#$work/prefix#g" \
+        -e "s# -o host # -o $host #" -e "s#\./host\$#$host#")
+    grep -q "$host" <<<"$guide" || fail "no camera host block in the README's \"Using the library from a host\""
+    printf '%s\n' "$guide" >"$work/host-guide.sh"
+    (cd "$top" && in_private_tmp bash -euo pipefail "$work/host-guide.sh") >"$work/host-guide.log" 2>&1 ||
+        { cat "$work/host-guide.log"; fail "the README's camera host guide, pasted as printed, failed"; }
+    grep -q 'example host: settings applied, tuning thread started and stopped$' "$work/host-guide.log" ||
+        { cat "$work/host-guide.log"; fail "the camera host guide's host did not run to its end"; }
+    echo "camera-test: the host guide's camera block, pasted as printed, built the host with the camera build's compiler and ran it under qemu-arm"
 }
 
 # isptune-dump of the armel build, against its SDK tree, run under qemu-arm
@@ -428,4 +447,6 @@ case " ${targets[*]} " in *" armel "*) by_name_build ;; esac
 wrong_configurations
 case " ${targets[*]} " in *" armel "*) wrong_library_configurations ;; esac
 readme_build
+# The same camera build with clang and lld, compared with the README's.
+ISPTUNE_CAMERA_CLANG_DIR=$dir/clang ISPTUNE_CAMERA_CLANG_REFERENCE=$dir/readme/prefix "$top/scripts/camera-clang.sh"
 echo "camera-test: PASS (${targets[*]}: SDK tree build, needs, imports, suite, example host; wrong configurations stop)"

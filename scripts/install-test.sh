@@ -4,9 +4,10 @@
 #  - desk, as the firmware takes it: library (SONAME), boardprobe, the public
 #    headers and isptune.pc, no substitutes;
 #  - desk with -DISPTUNE_INSTALL_SUBSTITUTES=ON: the substitutes, their
-#    headers in include/isptune/substitutes and isptune-sim as well; the
-#    example host (it reads the settings record) is built with
-#    `pkg-config --cflags --libs isptune` alone and run, so is a C99 host
+#    headers in include/isptune/substitutes and isptune-sim as well, made
+#    by the README's desk host guide pasted as printed: the install, then
+#    the example host (it reads the settings record) built with
+#    `pkg-config --cflags --libs isptune` alone and run; then a C99 host
 #    that runs the tuning thread in virtual time, and isptune-sim.
 #
 # The camera platform's install is checked by the camera stage
@@ -44,11 +45,20 @@ plain=$dir/plain
 cmake --install "$build" --prefix "$plain"
 check_firmware_install "$plain" || fail "the firmware install"
 
-# With the substitutes, for a host on this machine.
-cmake -S "$top" -B "$build" -DISPTUNE_INSTALL_SUBSTITUTES=ON >/dev/null
-cmake --build "$build" -j "$(nproc)"
+# With the substitutes, for a host on this machine: the README's desk host
+# guide, run as printed from the top of the checkout, its build folder,
+# prefix and host program moved to this stage's (the tuning thread's
+# start-up works on /tmp/FramerateAdjust: a private /tmp).
 full=$dir/full
-cmake --install "$build" --prefix "$full"
+example=$dir/example_host
+guide=$(readme_block "Using the library from a host" 1 | sed -e "s#build-desk#$build#g" \
+    -e "s#/tmp/isptune-desk#$full#g" -e "s# -o host # -o $example #" -e "s#\./host\$#$example#")
+grep -q "$example" <<<"$guide" || fail "no desk host block in the README's \"Using the library from a host\""
+printf '%s\n' "$guide" >"$dir/desk-guide.sh"
+(cd "$top" && in_private_tmp bash -euo pipefail "$dir/desk-guide.sh") >"$dir/desk-guide.log" 2>&1 ||
+    { cat "$dir/desk-guide.log"; fail "the README's desk host guide, pasted as printed, failed"; }
+grep -q 'example host: settings applied, tuning thread started and stopped$' "$dir/desk-guide.log" ||
+    { cat "$dir/desk-guide.log"; fail "the desk host guide's host did not run to its end"; }
 check_firmware_install "$full" substitutes || fail "the install with the substitutes"
 for f in media_sdk.h media_sdk_sim.h qx_system.h qx_system_sim.h vclock.h; do
     [ -e "$full/include/isptune/substitutes/$f" ] || fail "missing $full/include/isptune/substitutes/$f"
@@ -58,10 +68,6 @@ export PKG_CONFIG_PATH=$full/lib/pkgconfig
 version=$(pkg-config --modversion isptune)
 [ "$version" = 1.0.0 ] || fail "pkg-config version is '$version'"
 cflags_libs=$(pkg-config --cflags --libs isptune)
-example=$dir/example_host
-# shellcheck disable=SC2086
-cc -std=c99 -pedantic -Wall -Wextra -Werror -o "$example" "$top/examples/host/host.c" $cflags_libs
-LD_LIBRARY_PATH=$full/lib in_private_tmp "$example" || fail "the example host failed"
 host=$dir/install_host
 # shellcheck disable=SC2086
 cc -std=c99 -pedantic -Wall -Wextra -Werror -o "$host" "$top/tests/quality/install_host.c" $cflags_libs -lvclock
@@ -70,4 +76,4 @@ LD_LIBRARY_PATH=$full/lib in_private_tmp "$host" || fail "the virtual-time host 
     fail "the installed isptune-sim failed"
 grep -q 'returned 0' "$dir/sim-refresh.txt" || fail "the installed isptune-sim printed no refresh"
 
-echo "install-test: PASS (SONAME libisptune.so.1, pkg-config isptune $version; desk: example host, C99 host and isptune-sim ran)"
+echo "install-test: PASS (SONAME libisptune.so.1, pkg-config isptune $version; desk: the README's host guide, C99 host and isptune-sim ran)"

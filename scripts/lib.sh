@@ -5,7 +5,7 @@ ISPTUNE_PACKAGES=(
     cmake ninja-build g++ pkg-config python3
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     g++-arm-linux-gnueabi qemu-user
-    clang libclang-rt-14-dev valgrind
+    clang lld libclang-rt-14-dev valgrind
     libcli11-dev nlohmann-json3-dev
     chromium librsvg2-bin
     strace
@@ -62,6 +62,12 @@ camera_platform_options() {
         "-DISPTUNE_SYSTEM_INCLUDE_DIRS=$sdk/sysapi/include" \
         "-DISPTUNE_SYSTEM_LIBRARIES=$sdk/sysapi/lib/libsysapi_cam.so"
 }
+
+# The suite cases that name the substitutes' own file names (the needs
+# check, which the camera builds make exactly for the camera libraries, and
+# the heap probe's owner test): left out of the suites run against the
+# substitutes laid out as a camera SDK tree.
+camera_substitute_named_cases='^(TargetLibrary\.NeedsOnlyTheCLibraryAndThePlatform|NoHeap\.ProbeSeesTheProgramsAllocationsAndTellsTheirOwners)$'
 
 # needs_only LABEL READELF SO LIB...: prints the libraries SO needs, and
 # fails when it lacks one of the LIBs or needs anything beyond them and the
@@ -148,3 +154,35 @@ in_private_tmp() {
 
 # Everything that tells one file from another of the same name.
 file_identity() { stat -c 'inode %i, %s bytes, modified %y, changed %z' "$1" && sha256sum <"$1"; }
+
+# path_without DIR NAME...: fills DIR with links to every program on PATH
+# except the NAMEs, for a PATH that lacks them (a build machine without an
+# emulator, say); nothing is taken off the machine.
+path_without() {
+    local dir=$1 folder program name folders
+    shift
+    rm -rf "$dir" && mkdir -p "$dir" || return 1
+    IFS=: read -r -a folders <<<"$PATH"
+    for folder in "${folders[@]}"; do
+        [ -d "$folder" ] || continue
+        for program in "$folder"/*; do
+            name=${program##*/}
+            [ -x "$program" ] && [ ! -e "$dir/$name" ] || continue
+            case " $* " in *" $name "*) continue ;; esac
+            ln -s "$program" "$dir/$name"
+        done
+    done
+}
+
+# readme_block SECTION N: the N-th ```sh block (from 1) of the README's
+# section "## SECTION", as printed.
+readme_block() {
+    local top
+    top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+    awk -v section="## $1" -v want="$2" '
+        $0 == section { on = 1; next }
+        on && /^## / { on = 0 }
+        on && /^```sh$/ { code = 1; n++; next }
+        on && /^```$/ { code = 0; next }
+        on && code && n == want { print }' "$top/README.md"
+}

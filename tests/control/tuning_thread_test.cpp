@@ -292,22 +292,35 @@ TEST_F(TuningThread, FailingExposureQueryInAPassGoesOnWithThePreviousReading)
     EXPECT_EQ(refreshes(out), 0);
 }
 
-TEST_F(TuningThread, StopWithoutAThreadReturnsAtOnceAndLogsNothing)
+// Before any start, and again after one: nothing printed, nothing logged.
+TEST_F(TuningThread, StopWithoutAThreadReturnsAtOnceAndPrintsAndLogsNothing)
 {
     begin();
     EXPECT_EQ(QX_ISP_Stop(), 0);
+    EXPECT_EQ(QX_ISP_Stop(), 0);
+    EXPECT_EQ(output(), "");
     EXPECT_TRUE(isptest::sys_log().empty());
 }
 
-TEST_F(TuningThread, SecondStartLeavesTheRunningThreadAlone)
+// A second start during a run prints and logs its lines, returns 0 and
+// leaves the running thread as it was: no second start-up (baseline line),
+// no forced refresh; one stop ends the run.
+TEST_F(TuningThread, SecondStartPrintsItsLinesAndLeavesTheRunningThreadAlone)
 {
     start_and_settle();
     begin();
     EXPECT_EQ(QX_ISP_Start(), 0);
     run_passes(2);
     stop_thread();
-    EXPECT_EQ(refreshes(output()), 0);
+    const std::string out = output();
+    EXPECT_EQ(out, "-----------QX_ISP_Start----------\n");
+    EXPECT_EQ(log_count("ISP_Start thread start-------\n"), 1);
+    EXPECT_EQ(log_count("ISP_Stop thread stop-------\n"), 1);
     EXPECT_EQ(gISPStatus, 0);
+    begin();
+    EXPECT_EQ(QX_ISP_Stop(), 0);
+    EXPECT_EQ(output(), "");
+    EXPECT_TRUE(isptest::sys_log().empty());
 }
 
 TEST_F(TuningThread, StartUpRemovesAStaleMarkerFile)

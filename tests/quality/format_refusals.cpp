@@ -6,7 +6,7 @@
 namespace sdk = isp::sdk;
 
 #if FORMAT_CASE == 0
-constexpr sdk::Report kFitting[] = {
+[[maybe_unused]] constexpr sdk::Report kFitting[] = {
     sdk::at_line("HI_MPI_ISP_GetWBAttr %s %d failed %#x !!!\n", 1), sdk::failed_at(2),
     sdk::with_code("failed with %#x\n"), sdk::with_decimal_code("error %d\n"),
     sdk::logs("failed!!!\n"), sdk::logs("failed with %#x\n"), sdk::says("100% failed"),
