@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "control/platform/sdk.h"
+#include "control/platform/held_lines.h"
 #include "control/state.h"
 #include "isptune_tables.h"
 
@@ -128,7 +129,7 @@ int set_csc_value(const CscControl &control, std::uint32_t setting)
     if (!control.op.get<sdk::ViCsc>(csc, kCscGetFailed))
         return -1;
     if (setting > kMaxSetting) {
-        std::puts(control.range_message);
+        isp::sdk::held::puts(control.range_message);
         return -1;
     }
     const std::uint32_t value = setting * kMaxCscValue / kMaxSetting;
@@ -136,7 +137,7 @@ int set_csc_value(const CscControl &control, std::uint32_t setting)
         return 0;
     csc.*control.field = value;
     if (control.echo)
-        print(control.echo, static_cast<int>(value));
+        isp::sdk::held::print(control.echo, static_cast<int>(value));
     return control.op.set<sdk::ViCsc>(csc, kCscSetFailed) ? 0 : -1;
 }
 
@@ -220,7 +221,7 @@ ISPTUNE_API int QX_ISP_SetSharpnessAttr(float fSharpness)
         return -1;
     // Written so that NaN fails the range check too.
     if (!(fSharpness >= 0.0f && fSharpness <= kMaxSharpness)) {
-        std::puts("get sharpenNum error ");
+        isp::sdk::held::puts("get sharpenNum error ");
         return -1;
     }
     sharpen.enOpType = OP_TYPE_AUTO;

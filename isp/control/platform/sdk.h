@@ -149,16 +149,26 @@ public:
         return rc;
     }
 
+    // Get and set for a caller that holds a RecordLock: the failure line is
+    // written once the lock is released, after what the change printed
+    // before it.
     template <typename R>
     bool get(typename R::Type &record, const Report &on_fail) const
     {
-        return fetch<R>(record, on_fail) == HI_SUCCESS;
+        R::prepare(record);
+        const HI_S32 rc = R::get(record);
+        if (rc != HI_SUCCESS)
+            emit_held(on_fail, function_, rc);
+        return rc == HI_SUCCESS;
     }
 
     template <typename R>
     bool set(const typename R::Type &record, const Report &on_fail) const
     {
-        return store<R>(record, on_fail) == HI_SUCCESS;
+        const HI_S32 rc = R::set(record);
+        if (rc != HI_SUCCESS)
+            emit_held(on_fail, function_, rc);
+        return rc == HI_SUCCESS;
     }
 
     // Read-modify-write of one record: get, edit, set, as one change.
