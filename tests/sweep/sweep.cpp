@@ -173,9 +173,12 @@ void sweep(const Operation &op)
         }
         EXPECT_EQ(isptest::describe(merged(failed.stream)), isptest::describe(merged(expected)));
         EXPECT_EQ(failed.result, s.goes_on ? s.result.value_or(op.result) : s.result.value_or(op.failure_result));
-        for (const isptest::LogLine &line : failed.log) {
-            EXPECT_EQ(line.kind, SIM_LOG_SYSERROR) << line.text;
-            EXPECT_EQ(line.module, 14) << line.text;
+        if (s.report.kind == Report::kLog) {
+            const auto line = std::find_if(failed.log.begin(), failed.log.end(),
+                                           [&](const isptest::LogLine &l) { return l.text == s.report.text; });
+            ASSERT_NE(line, failed.log.end()) << s.report.text;
+            EXPECT_EQ(line->kind, SIM_LOG_SYSERROR) << line->text;
+            EXPECT_EQ(line->module, 14) << line->text;
         }
 
         // Records: as arranged, and as each set made before the failure
