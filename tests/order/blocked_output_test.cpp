@@ -20,6 +20,9 @@
 #include <string>
 #include <thread>
 
+#include "control/platform/held_lines.h"
+#include "control/platform/sdk.h"
+#include "isp_world.h"
 #include "isptune.h"
 #include "media_sdk_sim.h"
 #include "qx_system_sim.h"
@@ -158,6 +161,27 @@ TEST(BlockedOutput, HostControlFinishesWhilePrintedLinesWait)
         ASSERT_NE(first, std::string::npos);
         EXPECT_EQ(text.substr(first), printer.lines);
     }
+}
+
+// More than the held buffer takes in one change: nothing is lost and the
+// lines keep their order, those composed before and after the overflow.
+TEST(BlockedOutput, HeldLinesBeyondTheBufferKeepTheirOrder)
+{
+    std::string expected;
+    isptest::StdoutCapture capture;
+    capture.start();
+    {
+        const isp::sdk::RecordLock held;
+        for (int i = 0; i < 40; ++i) {
+            isp::sdk::held::print("line %d of the change, composed under the lock\n", i);
+            expected += "line " + std::to_string(i) + " of the change, composed under the lock\n";
+            if (i % 7 == 0) {
+                isp::sdk::held::puts("a puts line");
+                expected += "a puts line\n";
+            }
+        }
+    }
+    EXPECT_EQ(capture.stop(), expected);
 }
 
 }  // namespace

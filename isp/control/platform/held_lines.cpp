@@ -26,28 +26,32 @@ void take(HeldText &out)
 
 void write(const HeldText &text) { write_text(text.text, text.length); }
 
-void add(const char *composed, std::size_t length)
+char *room(std::size_t &size)
 {
-    if (composed && length <= sizeof gs_pending.text - gs_pending.length) {
-        std::memcpy(gs_pending.text + gs_pending.length, composed, length);
-        gs_pending.length += length;
-        return;
-    }
-    // No room: what is pending goes first, so the order stays.
+    size = sizeof gs_pending.text - gs_pending.length;
+    return gs_pending.text + gs_pending.length;
+}
+
+void commit(std::size_t length) { gs_pending.length += length; }
+
+void flush_now()
+{
     write_text(gs_pending.text, gs_pending.length);
     gs_pending.length = 0;
-    write_text(composed, composed ? length : 0);
 }
 
 void puts(const char *text)
 {
     const std::size_t length = std::strlen(text);
-    if (length + 1 <= sizeof gs_pending.text - gs_pending.length) {
-        add(text, length);
-        add("\n", 1);
+    std::size_t size = 0;
+    char *at = room(size);
+    if (length + 1 <= size) {
+        std::memcpy(at, text, length);
+        at[length] = '\n';
+        commit(length + 1);
         return;
     }
-    add(nullptr, 0);
+    flush_now();
     std::puts(text);
 }
 

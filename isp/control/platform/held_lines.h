@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <type_traits>
 
 #include "format.h"
@@ -31,28 +32,31 @@ void take(HeldText &out);
 // Writes taken text to standard output.
 void write(const HeldText &text);
 
-// Appends a composed line to the pending text, or writes it (after what is
-// pending) when it does not fit.
-void add(const char *composed, std::size_t length);
+// Room left in the pending text; commit(n) keeps the n bytes composed
+// there. flush_now() writes what is pending at once, for a line that does
+// not fit behind it.
+char *room(std::size_t &size);
+void commit(std::size_t length);
+void flush_now();
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #pragma GCC diagnostic ignored "-Wformat-security"
 
-// printf() of a checked format, held until the lock is released.
+// printf() of a checked format, held until the lock is released; composed
+// in place, behind what is pending.
 template <typename... Args>
 void print(Format<std::type_identity_t<Args>...> format, Args... args)
 {
-    char line[kHeldTextSize];
-    const int n = std::snprintf(line, sizeof line, format.text(), args...);
-    if (n < 0)
-        return;
-    if (static_cast<std::size_t>(n) < sizeof line) {
-        add(line, static_cast<std::size_t>(n));
+    std::size_t size = 0;
+    char *at = room(size);
+    const int n = std::snprintf(at, size, format.text(), args...);
+    if (n >= 0 && static_cast<std::size_t>(n) < size) {
+        commit(static_cast<std::size_t>(n));
         return;
     }
-    // Longer than the whole buffer: written where it stands, nothing lost.
-    add(nullptr, 0);
+    // No room: what is pending goes first, then this line, at once.
+    flush_now();
     std::printf(format.text(), args...);
 }
 
