@@ -184,6 +184,8 @@ TEST(ControlSweep, NoiseAndDefog)
     });
 }
 
+ISP_DRC_ATTR_S gs_arrangedDrc;
+
 TEST(ControlSweep, StrongLightInhibition)
 {
     static const ISP_SLINHIBITION_CFG_T on{1, 200, 255};
@@ -199,18 +201,49 @@ TEST(ControlSweep, StrongLightInhibition)
     const std::string unchanged = " SetDRC   bEnable: 0    enOpType: 0    u8Strength: 0\n"
                                   "SetExposureAttr   enAEStrategyMode: 0 u16HistRatioSlope: 0  u8MaxHistOffset: 0  "
                                   "u8Compensation: 0\n";
-    const auto not_requested = [](std::size_t) {
+    // The DRC record is saved once both gets succeeded (before any set); a
+    // failed control requests no refresh.
+    const auto saved_and_not_requested = [](std::size_t failed) {
         EXPECT_EQ(isp::load(ispParamReflashMark), 0) << "a failed control requests no refresh";
+        std::vector<unsigned char> expected(sizeof stSLDRCAttr, 0);
+        if (failed >= 2)
+            std::memcpy(expected.data(), &gs_arrangedDrc, sizeof gs_arrangedDrc);
+        EXPECT_TRUE(std::memcmp(stSLDRCAttr, expected.data(), expected.size()) == 0)
+            << (failed >= 2 ? "the DRC record as read is saved" : "nothing is saved");
     };
+    const auto nothing_saved_nor_requested = [] {
+        gs_arrangedDrc = isptest::sdk_record<ISP_DRC_ATTR_S>();
+        std::memset(stSLDRCAttr, 0, sizeof stSLDRCAttr);
+        isp::store(ispParamReflashMark, 0);
+    };
+    static_assert(sizeof stSLDRCAttr == sizeof(ISP_DRC_ATTR_S));
     sweep::sweep({
         .name = "QX_ISP_SetSLInhibitionAttr, on",
-        .arrange = [] { isp::store(ispParamReflashMark, 0); },
+        .arrange = nothing_saved_nor_requested,
         .run = [] { return QX_ISP_SetSLInhibitionAttr(&on); },
         .steps = {failed_with("HI_MPI_ISP_GetDRCAttr"), failed_with("HI_MPI_ISP_GetExposureAttr"),
                   step("HI_MPI_ISP_SetDRCAttr", prints(read + with("HI_MPI_ISP_SetDRCAttr"))),
                   step("HI_MPI_ISP_SetExposureAttr", prints(read + written + with("HI_MPI_ISP_SetExposureAttr")))},
-        .after_failure = not_requested,
+        .after_failure = saved_and_not_requested,
     });
+    // Off: the saved record goes back; the lines show the record as read
+    // and the normal exposure target 50 = 0x32.
+    static const ISP_SLINHIBITION_CFG_T off{0, 200, 255};
+    const std::string restored = " SetDRC   bEnable: 0    enOpType: 0    u8Strength: 0\n"
+                                 "SetExposureAttr   enAEStrategyMode: 0 u16HistRatioSlope: 0  u8MaxHistOffset: 0  "
+                                 "u8Compensation: 32\n";
+    sweep::sweep({
+        .name = "QX_ISP_SetSLInhibitionAttr, off",
+        .arrange = nothing_saved_nor_requested,
+        .run = [] { return QX_ISP_SetSLInhibitionAttr(&off); },
+        .steps = {failed_with("HI_MPI_ISP_GetDRCAttr"), failed_with("HI_MPI_ISP_GetExposureAttr"),
+                  step("HI_MPI_ISP_SetDRCAttr", prints(read + with("HI_MPI_ISP_SetDRCAttr"))),
+                  step("HI_MPI_ISP_SetExposureAttr", prints(read + restored + with("HI_MPI_ISP_SetExposureAttr")))},
+        .after_failure = saved_and_not_requested,
+    });
+    const auto not_requested = [](std::size_t) {
+        EXPECT_EQ(isp::load(ispParamReflashMark), 0) << "a failed control requests no refresh";
+    };
     sweep::sweep({
         .name = "QX_ISP_SetSLInhibitionAttr, gate closed",
         .arrange =
