@@ -163,4 +163,31 @@ TEST(RefreshSweep, NightAtGainZeroAndBelowStraightAfterLoad)
         << isptest::describe(stream);
 }
 
+// The colour rule has no floor: straight after load a gain of 0 or below
+// takes the low-gain curve (no curve is applied yet) and the black levels of
+// BlackLevelTable, and a second such refresh finds the curve in place.
+TEST(RefreshSweep, ColourAtGainZeroAndBelowStraightAfterLoad)
+{
+    const std::vector<std::string> all = sweep::calls_of(colour_steps());
+    // Backlight compensation off: the refresh ends after white balance.
+    const std::vector<std::string> calls(all.begin(), all.end() - 2);
+    for (const int gain : {0, -3}) {
+        SCOPED_TRACE(gain);
+        isptest::StreamRecorder recorder;
+        recorder.start();
+        EXPECT_EQ(ISP_SetParamDayRefresh(gain, 0), 0);
+        const isptest::Stream stream = recorder.stop();
+        std::vector<std::string> made;
+        std::string printed;
+        for (const isptest::StreamEvent &e : stream) {
+            if (e.kind == isptest::StreamEvent::kCall)
+                made.push_back(e.text);
+            else if (e.kind == isptest::StreamEvent::kOut)
+                printed += e.text;
+        }
+        EXPECT_EQ(made, gain == 0 ? calls : sweep::without(calls, kGammaPair));
+        EXPECT_EQ(printed, black_levels(gain, "BlackLevelTable", 64));
+    }
+}
+
 }  // namespace
