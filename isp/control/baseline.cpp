@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/sdk.h"
+#include "platform/held_lines.h"
 #include "platform/system.h"
 #include "tuning/tuning_values.h"
 #include "state.h"
@@ -126,7 +127,7 @@ void awb_tolerance(ISP_AWB_ATTR_EX_S &ex)
 {
     ex.u8Tolerance = kAwbTolerance;
     // The system's own start-up mark; it carries no line feed.
-    std::printf("--------11111111111111111111111111112222222222-----------");
+    sdk::held::print("--------11111111111111111111111111112222222222-----------");
 }
 
 // Only switched on: the rest of the record stays as the SDK holds it.

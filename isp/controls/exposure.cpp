@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "control/platform/sdk.h"
+#include "control/platform/held_lines.h"
 #include "control/platform/system.h"
 #include "control/state.h"
 
@@ -243,7 +244,7 @@ ISPTUNE_API int QX_ISP_SetExposureAttr(const ISP_EXPOSURE_CFG_T *pstExposure)
     }
     const bool ok = modify_exposure(op, [&](ISP_EXPOSURE_ATTR_S &e) {
         apply_shutter(e.stManual, cfg.s32Shutter);
-        std::printf("stExposureAttr.enOpType %x \n", e.enOpType);
+        sdk::held::print("stExposureAttr.enOpType %x \n", static_cast<unsigned int>(e.enOpType));
         if (cfg.s32Mode == kManualExposure)
             apply_manual_gains(e, cfg.s32Gain);
     });
@@ -258,8 +259,10 @@ ISPTUNE_API int QX_ISP_SetBLCAttr(const ISP_BLC_CFG_T *pstBLC)
         return -1;
     const ISP_BLC_CFG_T cfg = *pstBLC;
     const bool ok = modify_exposure(op, [&](ISP_EXPOSURE_ATTR_S &e) {
-        std::printf("enAEStrategyMode: %x u16HistRatioSlope: %x  u8MaxHistOffset: %x\n", e.stAuto.enAEStrategyMode,
-                    e.stAuto.u16HistRatioSlope, e.stAuto.u8MaxHistOffset);
+        sdk::held::print("enAEStrategyMode: %x u16HistRatioSlope: %x  u8MaxHistOffset: %x\n",
+                         static_cast<unsigned int>(e.stAuto.enAEStrategyMode),
+                         static_cast<unsigned int>(e.stAuto.u16HistRatioSlope),
+                         static_cast<unsigned int>(e.stAuto.u8MaxHistOffset));
         if (!strong_light_inhibited(info))
             apply_blc(e.stAuto, cfg);
     });

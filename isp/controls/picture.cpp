@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "control/platform/sdk.h"
+#include "control/platform/held_lines.h"
 #include "control/state.h"
 #include "isptune_tables.h"
 
@@ -125,10 +126,10 @@ int set_csc_value(const CscControl &control, std::uint32_t setting)
 {
     const sdk::RecordLock held;
     VI_CSC_ATTR_S csc;
-    if (!control.op.get<sdk::ViCsc>(csc, kCscGetFailed))
+    if (!control.op.get<sdk::ViCsc>(held, csc, kCscGetFailed))
         return -1;
     if (setting > kMaxSetting) {
-        std::puts(control.range_message);
+        isp::sdk::held::puts(control.range_message);
         return -1;
     }
     const std::uint32_t value = setting * kMaxCscValue / kMaxSetting;
@@ -136,8 +137,8 @@ int set_csc_value(const CscControl &control, std::uint32_t setting)
         return 0;
     csc.*control.field = value;
     if (control.echo)
-        print(control.echo, static_cast<int>(value));
-    return control.op.set<sdk::ViCsc>(csc, kCscSetFailed) ? 0 : -1;
+        isp::sdk::held::print(control.echo, static_cast<int>(value));
+    return control.op.set<sdk::ViCsc>(held, csc, kCscSetFailed) ? 0 : -1;
 }
 
 // --------------------------------------------------------------- sharpness
@@ -216,11 +217,11 @@ ISPTUNE_API int QX_ISP_SetSharpnessAttr(float fSharpness)
 {
     const isp::sdk::RecordLock held;
     ISP_SHARPEN_ATTR_S sharpen;
-    if (!kSharpness.get<isp::sdk::Sharpen>(sharpen, kSharpenGetFailed))
+    if (!kSharpness.get<isp::sdk::Sharpen>(held, sharpen, kSharpenGetFailed))
         return -1;
     // Written so that NaN fails the range check too.
     if (!(fSharpness >= 0.0f && fSharpness <= kMaxSharpness)) {
-        std::puts("get sharpenNum error ");
+        isp::sdk::held::puts("get sharpenNum error ");
         return -1;
     }
     sharpen.enOpType = OP_TYPE_AUTO;
@@ -231,7 +232,7 @@ ISPTUNE_API int QX_ISP_SetSharpnessAttr(float fSharpness)
             sharpen.stAuto.au8SharpenD[level] = scaled<HI_U8>(tables->d[level], factor);
         }
     }
-    return kSharpness.set<isp::sdk::Sharpen>(sharpen, kSharpenSetFailed) ? 0 : -1;
+    return kSharpness.set<isp::sdk::Sharpen>(held, sharpen, kSharpenSetFailed) ? 0 : -1;
 }
 
 }  // extern "C"

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "control/platform/sdk.h"
+#include "control/platform/held_lines.h"
 #include "control/platform/system.h"
 #include "control/state.h"
 
@@ -92,6 +93,14 @@ void apply_strategy(ISP_AE_ATTR_S &ae, const ISP_SLINHIBITION_CFG_T &cfg)
     ae.u8Compensation = on ? kInhibitedCompensation : kNormalCompensation;
 }
 
+// One of the two lines of the exposure strategy, as read and as written.
+void print_strategy(Format<unsigned int, unsigned int, unsigned int, unsigned int> line, const ISP_AE_ATTR_S &ae)
+{
+    sdk::held::print(line, static_cast<unsigned int>(ae.enAEStrategyMode),
+                     static_cast<unsigned int>(ae.u16HistRatioSlope), static_cast<unsigned int>(ae.u8MaxHistOffset),
+                     static_cast<unsigned int>(ae.u8Compensation));
+}
+
 // Save and restore are one change of the DRC and exposure records, under the
 // record lock from the first get to the last set: a refresh or a control
 // cannot slip its own change of either record in between, and two calls of
@@ -104,11 +113,11 @@ bool apply_inhibition(const sys::SystemInfo &info, const ISP_SLINHIBITION_CFG_T 
     if (!kOp.get<sdk::Drc>(held, drc, kGetDrcFail) || !kOp.get<sdk::Exposure>(held, exposure, kGetExposureFail))
         return false;
     ISP_AE_ATTR_S &ae = exposure.stAuto;
-    std::printf("GetExposureAttr    enAEStrategyMode: %x u16HistRatioSlope: %x  u8MaxHistOffset: %x  "
-                "u8Compensation: %x\n",
-                ae.enAEStrategyMode, ae.u16HistRatioSlope, ae.u8MaxHistOffset, ae.u8Compensation);
-    std::printf("GetDRCAttr         stDRCAttr.u8LocalMixingBrigtht  = %d  stDRCAttr.stManual.u8Strength = %d\n",
-                drc.u8LocalMixingBrigtht, drc.stManual.u8Strength);
+    print_strategy("GetExposureAttr    enAEStrategyMode: %x u16HistRatioSlope: %x  u8MaxHistOffset: %x  "
+                   "u8Compensation: %x\n",
+                   ae);
+    sdk::held::print("GetDRCAttr         stDRCAttr.u8LocalMixingBrigtht  = %d  stDRCAttr.stManual.u8Strength = %d\n",
+                     int{drc.u8LocalMixingBrigtht}, int{drc.stManual.u8Strength});
     save_normal_drc(drc);
 
     if (gate_open(info)) {
@@ -117,14 +126,14 @@ bool apply_inhibition(const sys::SystemInfo &info, const ISP_SLINHIBITION_CFG_T 
         if (!kOp.set<sdk::Drc>(held, cfg.u8Enable != 0 ? drc : stSLDRCAttr, kSetDrcFail))
             return false;
     }
-    std::printf(" SetDRC   bEnable: %d    enOpType: %d    u8Strength: %x\n", drc.bEnable, drc.enOpType,
-                drc.stManual.u8Strength);
+    sdk::held::print(" SetDRC   bEnable: %d    enOpType: %d    u8Strength: %x\n", static_cast<int>(drc.bEnable),
+                     static_cast<int>(drc.enOpType), static_cast<unsigned int>(drc.stManual.u8Strength));
 
     if (gate_open(info))
         apply_strategy(ae, cfg);
-    std::printf("SetExposureAttr   enAEStrategyMode: %x u16HistRatioSlope: %x  u8MaxHistOffset: %x  "
-                "u8Compensation: %x\n",
-                ae.enAEStrategyMode, ae.u16HistRatioSlope, ae.u8MaxHistOffset, ae.u8Compensation);
+    print_strategy("SetExposureAttr   enAEStrategyMode: %x u16HistRatioSlope: %x  u8MaxHistOffset: %x  "
+                   "u8Compensation: %x\n",
+                   ae);
     return kOp.set<sdk::Exposure>(held, exposure, kSetExposureFail);
 }
 

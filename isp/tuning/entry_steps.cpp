@@ -99,14 +99,14 @@ bool apply_neutral_sharpening(const sdk::Op &op, const sys::SystemInfo &info, co
     const sdk::RecordLock held;
     VPSS_GRP_SHARPEN_PARAM_S sharpen;
     VPSS_GRP_ATTR_S group;
-    if (!op.get<sdk::VpssSharpen>(sharpen, reports.on_get_vpss_sharpen) ||
-        !op.get<sdk::VpssGroup>(group, kVpssGroupGetFailed))
+    if (!op.get<sdk::VpssSharpen>(held, sharpen, reports.on_get_vpss_sharpen) ||
+        !op.get<sdk::VpssGroup>(held, group, kVpssGroupGetFailed))
         return false;
     sdk::assign(sharpen.enOpType, OP_TYPE_AUTO);
     group.bSharpenEn = HI_TRUE;
     copy_vpss_sharpen(sharpen, tables.vpss);
-    return op.set<sdk::VpssGroup>(group, kVpssGroupSetFailed) &&
-           op.set<sdk::VpssSharpen>(sharpen, reports.on_set_vpss_sharpen);
+    return op.set<sdk::VpssGroup>(held, group, kVpssGroupSetFailed) &&
+           op.set<sdk::VpssSharpen>(held, sharpen, reports.on_set_vpss_sharpen);
 }
 
 bool apply_demosaic(const sdk::Op &op, const DemosaicTables &tables, const StepReports &reports)

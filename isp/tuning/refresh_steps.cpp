@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "control/state.h"
+#include "control/platform/held_lines.h"
 
 namespace isp::tuning::refresh {
 
@@ -190,12 +191,12 @@ void shade_mesh(const sdk::Op &op, std::uint16_t strength)
 bool set_black_levels(const sdk::Op &op, const Reports &reports, const Pass &pass, BlackLevels choice)
 {
     return op.modify<sdk::BlackLevel>(reports.get, reports.set, [&](ISP_BLACK_LEVEL_S &r) {
-        std::printf("SYSTEM %d !!!\n", pass.gain);
+        sdk::held::print("SYSTEM %d !!!\n", pass.gain);
         if (!choice.levels)
             return;
         for (std::size_t ch = 0; ch < choice.levels->size(); ++ch) {
             r.au16BlackLevel[ch] = (*choice.levels)[ch];
-            print(choice.line, int{r.au16BlackLevel[ch]}, int{r.au16BlackLevel[ch]});
+            sdk::held::print(choice.line, int{r.au16BlackLevel[ch]}, int{r.au16BlackLevel[ch]});
         }
     });
 }

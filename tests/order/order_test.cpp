@@ -1,6 +1,8 @@
 // The lines the operations print or log, in their place among the SDK calls
 // around them: each case compares one recorded stream of calls and output
-// with the sequence the operation's steps give.
+// with the sequence the operation's steps give. A line that a step composes
+// while it holds the record lock (from its get to its set) is written once
+// the lock is released, so it follows the step's set.
 #include "call_stream.h"
 #include "control/state.h"
 #include "isp_world.h"
@@ -30,8 +32,8 @@ Stream colour_refresh_at_12()
             call("HI_MPI_VPSS_GetGrpNRXParam"),   call("HI_MPI_VPSS_SetGrpNRXParam"),
             call("HI_MPI_ISP_GetDRCAttr"),        call("HI_MPI_ISP_SetDRCAttr"),
             call("HI_MPI_ISP_GetDeFogAttr"),      call("HI_MPI_ISP_SetDeFogAttr"),
-            call("HI_MPI_ISP_GetBlackLevelAttr"), out(black_lines(12, "BlackLevelTable", 64)),
-            call("HI_MPI_ISP_SetBlackLevelAttr"), call("HI_MPI_ISP_GetGammaAttr"),
+            call("HI_MPI_ISP_GetBlackLevelAttr"), call("HI_MPI_ISP_SetBlackLevelAttr"),
+            out(black_lines(12, "BlackLevelTable", 64)), call("HI_MPI_ISP_GetGammaAttr"),
             call("HI_MPI_ISP_SetGammaAttr"),      call("HI_MPI_ISP_GetMeshShadingAttr"),
             call("HI_MPI_ISP_SetMeshShadingAttr"), call("HI_MPI_ISP_QueryWBInfo"),
             call("HI_MPI_ISP_GetWBAttr"),         call("HI_MPI_ISP_SetWBAttr")};
@@ -59,12 +61,12 @@ protected:
     isptest::StreamRecorder recorder_;
 };
 
-TEST_F(LineOrder, ColourRefreshPrintsTheBlackLevelsBetweenTheirGetAndSet)
+TEST_F(LineOrder, ColourRefreshPrintsTheBlackLevelsAfterTheirSet)
 {
     expect_stream(colour_refresh_at_12(), [] { return ISP_SetParamDayRefresh(12, 3); });
 }
 
-TEST_F(LineOrder, NightRefreshPrintsTheBlackLevelsBetweenTheirGetAndSet)
+TEST_F(LineOrder, NightRefreshPrintsTheBlackLevelsAfterTheirSet)
 {
     const Stream expected = {
         call("HI_MPI_VPSS_GetGrpNRXParam"),   call("HI_MPI_VPSS_SetGrpNRXParam"),
@@ -73,13 +75,13 @@ TEST_F(LineOrder, NightRefreshPrintsTheBlackLevelsBetweenTheirGetAndSet)
         call("HI_MPI_ISP_GetDeFogAttr"),      call("HI_MPI_ISP_SetDeFogAttr"),
         call("HI_MPI_VI_GetDCIParam"),        call("HI_MPI_VI_SetDCIParam"),
         call("HI_MPI_ISP_GetMeshShadingAttr"), call("HI_MPI_ISP_SetMeshShadingAttr"),
-        call("HI_MPI_ISP_GetBlackLevelAttr"), out(black_lines(62, "BlackLevelTable_60", 73)),
-        call("HI_MPI_ISP_SetBlackLevelAttr")};
+        call("HI_MPI_ISP_GetBlackLevelAttr"), call("HI_MPI_ISP_SetBlackLevelAttr"),
+        out(black_lines(62, "BlackLevelTable_60", 73))};
     expect_stream(expected, [] { return ISP_SetParamNightRefresh(62, 5); });
 }
 
 // The refresh's "done" line follows its last call; in night mode the query
-// comes first and the night line last.
+// comes first and the night line last, after the black levels' lines.
 TEST_F(LineOrder, VarParamSaysDoneAfterTheRefreshsCalls)
 {
     isptest::set_total_gain(12);
@@ -96,7 +98,9 @@ TEST_F(LineOrder, VarParamSaysDoneAfterTheRefreshsCalls)
     ASSERT_GE(night.size(), 3u);
     EXPECT_EQ(night.front(), call("HI_MPI_ISP_QueryExposureInfo"));
     EXPECT_EQ(night[night.size() - 2], call("HI_MPI_ISP_SetBlackLevelAttr")) << isptest::describe(night);
-    EXPECT_EQ(night.back(), out("--------------paramnight-refresh-done--------------\n")) << isptest::describe(night);
+    EXPECT_EQ(night.back(), out(black_lines(12, "BlackLevelTable", 63) +
+                                "--------------paramnight-refresh-done--------------\n"))
+        << isptest::describe(night);
 }
 
 // A failed set is reported after the call and ends the refresh there; the
@@ -105,8 +109,9 @@ TEST_F(LineOrder, FailureLinesFollowTheFailingCall)
 {
     sim_sdk_fail("HI_MPI_ISP_SetBlackLevelAttr", isptest::kWalkCode, 0, 1);
     Stream expected = colour_refresh_at_12();
-    expected.resize(11);  // up to the black-level set
-    expected.push_back(out("HI_MPI_ISP_SetBlackLevelAttr ISP_SetParamDayRefresh 1386 failed 0xa01c8003 !!!\n"));
+    expected.resize(10);  // up to the black-level set; its lines, then the failure's
+    expected.push_back(out(black_lines(12, "BlackLevelTable", 64) +
+                           "HI_MPI_ISP_SetBlackLevelAttr ISP_SetParamDayRefresh 1386 failed 0xa01c8003 !!!\n"));
     expect_stream(expected, [] { return ISP_SetParamDayRefresh(12, 3); }, -1);
 
     sim_sdk_fail_clear();
@@ -123,7 +128,7 @@ TEST_F(LineOrder, FailureLinesFollowTheFailingCall)
               isptest::describe(after_mesh));
 }
 
-TEST_F(LineOrder, ControlsPrintWhatTheyReadBeforeTheirSet)
+TEST_F(LineOrder, ControlsPrintWhatTheyReadAfterTheirSet)
 {
     const ISP_EXPOSURE_CFG_T manual{1, 0, 1};
     isptest::edit_sdk_record<ISP_EXPOSURE_ATTR_S>([](ISP_EXPOSURE_ATTR_S &r) {
@@ -132,48 +137,46 @@ TEST_F(LineOrder, ControlsPrintWhatTheyReadBeforeTheirSet)
         r.stAuto.u16HistRatioSlope = 0x90;
         r.stAuto.u8MaxHistOffset = 0x40;
     });
-    expect_stream({call("HI_MPI_ISP_GetExposureAttr"), out("stExposureAttr.enOpType 0 \n"),
-                   call("HI_MPI_ISP_SetExposureAttr")},
+    expect_stream({call("HI_MPI_ISP_GetExposureAttr"), call("HI_MPI_ISP_SetExposureAttr"),
+                   out("stExposureAttr.enOpType 0 \n")},
                   [&] { return QX_ISP_SetExposureAttr(&manual); });
 
     const ISP_BLC_CFG_T blc{1, 2};
     set_byte(kBlcEnableByte, 0);
-    expect_stream({call("HI_MPI_ISP_GetExposureAttr"),
-                   out("enAEStrategyMode: 1 u16HistRatioSlope: 90  u8MaxHistOffset: 40\n"),
-                   call("HI_MPI_ISP_SetExposureAttr")},
+    expect_stream({call("HI_MPI_ISP_GetExposureAttr"), call("HI_MPI_ISP_SetExposureAttr"),
+                   out("enAEStrategyMode: 1 u16HistRatioSlope: 90  u8MaxHistOffset: 40\n")},
                   [&] { return QX_ISP_SetBLCAttr(&blc); });
 
     isptest::edit_sdk_record<VI_CSC_ATTR_S>([](VI_CSC_ATTR_S &r) { r.u32ContrVal = 7; });
-    expect_stream({call("HI_MPI_VI_GetCSCAttr"), out("stViAttr.u32ContrVal = 50 \n"), call("HI_MPI_VI_SetCSCAttr")},
+    expect_stream({call("HI_MPI_VI_GetCSCAttr"), call("HI_MPI_VI_SetCSCAttr"), out("stViAttr.u32ContrVal = 50 \n")},
                   [] { return QX_ISP_SetContrastAttr(128); });
 }
 
-// Strong-light inhibition prints what it read after both gets, its DRC line
-// after the DRC set and its exposure line before the exposure set.
-TEST_F(LineOrder, StrongLightInhibitionPrintsBetweenItsCalls)
+// Strong-light inhibition is one change of two records: its four lines (what
+// it read, its DRC line, its exposure line) follow the last set.
+TEST_F(LineOrder, StrongLightInhibitionPrintsAfterItsLastSet)
 {
     const std::string read_lines =
         "GetExposureAttr    enAEStrategyMode: 0 u16HistRatioSlope: 0  u8MaxHistOffset: 0  u8Compensation: 0\n"
         "GetDRCAttr         stDRCAttr.u8LocalMixingBrigtht  = 40  stDRCAttr.stManual.u8Strength = 0\n";
     // 255 x 2 / 3 + 35 = 205 = 0xcd; level 200 = 0xc8; compensation 48 = 0x30.
     const ISP_SLINHIBITION_CFG_T on{1, 200, 255};
-    expect_stream({call("HI_MPI_ISP_GetDRCAttr"), call("HI_MPI_ISP_GetExposureAttr"), out(read_lines),
-                   call("HI_MPI_ISP_SetDRCAttr"),
-                   out(" SetDRC   bEnable: 1    enOpType: 1    u8Strength: cd\n"
-                       "SetExposureAttr   enAEStrategyMode: 0 u16HistRatioSlope: c8  u8MaxHistOffset: c8  "
-                       "u8Compensation: 30\n"),
-                   call("HI_MPI_ISP_SetExposureAttr")},
+    expect_stream({call("HI_MPI_ISP_GetDRCAttr"), call("HI_MPI_ISP_GetExposureAttr"), call("HI_MPI_ISP_SetDRCAttr"),
+                   call("HI_MPI_ISP_SetExposureAttr"),
+                   out(read_lines + " SetDRC   bEnable: 1    enOpType: 1    u8Strength: cd\n"
+                                    "SetExposureAttr   enAEStrategyMode: 0 u16HistRatioSlope: c8  u8MaxHistOffset: c8  "
+                                    "u8Compensation: 30\n")},
                   [&] { return QX_ISP_SetSLInhibitionAttr(&on); });
 
     // With the gate closed (backlight compensation on) no DRC set: the
-    // three lines follow the gets, then the exposure goes back as read.
+    // exposure goes back as read, and the four lines follow it.
     sim_sdk_reset();
     set_byte(kBlcEnableByte, 1);
     expect_stream({call("HI_MPI_ISP_GetDRCAttr"), call("HI_MPI_ISP_GetExposureAttr"),
+                   call("HI_MPI_ISP_SetExposureAttr"),
                    out(read_lines + " SetDRC   bEnable: 0    enOpType: 0    u8Strength: 0\n"
                                     "SetExposureAttr   enAEStrategyMode: 0 u16HistRatioSlope: 0  u8MaxHistOffset: 0  "
-                                    "u8Compensation: 0\n"),
-                   call("HI_MPI_ISP_SetExposureAttr")},
+                                    "u8Compensation: 0\n")},
                   [&] { return QX_ISP_SetSLInhibitionAttr(&on); });
 }
 
@@ -195,16 +198,16 @@ TEST_F(LineOrder, DebugInfoPrintsAfterItsQueries)
                   [] { return QX_ISP_GetDebugInfo(text, 0); }, -1);
 }
 
-// The baseline prints its marker line (no line feed) between the AWB
-// extension's get and set; a failing set prints its line after it.
-TEST_F(LineOrder, BaselinePrintsBetweenTheAwbExtensionsGetAndSet)
+// The baseline prints its marker line (no line feed) after the AWB
+// extension's set; a failing set prints its line after the marker.
+TEST_F(LineOrder, BaselinePrintsAfterTheAwbExtensionsSet)
 {
     const std::string marker = "--------11111111111111111111111111112222222222-----------";
     const Stream head = {call("HI_MPI_ISP_GetExposureAttr"), call("HI_MPI_ISP_SetExposureAttr"),
                          call("HI_MPI_ISP_GetWBAttr"),       call("HI_MPI_ISP_SetWBAttr"),
-                         call("HI_MPI_ISP_GetAWBAttrEx"),    out(marker),
-                         call("HI_MPI_ISP_SetAWBAttrEx")};
+                         call("HI_MPI_ISP_GetAWBAttrEx"),    call("HI_MPI_ISP_SetAWBAttrEx")};
     Stream whole = head;
+    whole.push_back(out(marker));
     for (const char *op : {"HI_MPI_ISP_GetDRCAttr", "HI_MPI_ISP_SetDRCAttr", "HI_MPI_VI_GetDCIParam",
                            "HI_MPI_VI_SetDCIParam", "HI_MPI_ISP_GetBlackLevelAttr", "HI_MPI_ISP_SetBlackLevelAttr"})
         whole.push_back(call(op));
@@ -212,7 +215,7 @@ TEST_F(LineOrder, BaselinePrintsBetweenTheAwbExtensionsGetAndSet)
 
     sim_sdk_fail("HI_MPI_ISP_SetAWBAttrEx", isptest::kWalkCode, 0, 1);
     Stream failed = head;
-    failed.push_back(out(" HI_MPI_ISP_SetAWBAttrEx QX_ISP_SetParam 740 failed 0xa01c8003 !!!\n"));
+    failed.push_back(out(marker + " HI_MPI_ISP_SetAWBAttrEx QX_ISP_SetParam 740 failed 0xa01c8003 !!!\n"));
     expect_stream(failed, [] { return QX_ISP_SetParam(); }, -1);
 }
 

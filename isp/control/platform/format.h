@@ -21,6 +21,7 @@ namespace isp {
 namespace sdk {
 class Report;
 void emit(const Report &report, const char *function, std::int32_t code);
+void emit_held(const Report &report, const char *function, std::int32_t code);
 }  // namespace sdk
 
 enum class FormatArg : std::uint8_t { kInt, kUnsigned, kString };
@@ -107,6 +108,7 @@ private:
     // A text whose conversions sdk::Report checked when it was made.
     constexpr Format(CheckedFormat, const char *text) : text_(text) {}
     friend void sdk::emit(const sdk::Report &report, const char *function, std::int32_t code);
+    friend void sdk::emit_held(const sdk::Report &report, const char *function, std::int32_t code);
 
     const char *text_;
 };

@@ -66,5 +66,9 @@ consteval Report silent() { return {Sink::kNone, nullptr, 0}; }
 
 // Prints the report for a failure with the SDK's code.
 void emit(const Report &report, const char *function, std::int32_t code);
+// The same for a holder of the record lock: a line for standard output is
+// held until the lock is released (held_lines.h); a system-log line is
+// logged at once.
+void emit_held(const Report &report, const char *function, std::int32_t code);
 
 }  // namespace isp::sdk

@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include "held_lines.h"
+
 namespace isp::sdk {
 namespace {
 
@@ -12,6 +14,14 @@ pthread_mutex_t gs_recordsMutex = PTHREAD_MUTEX_INITIALIZER;
 
 // A default mutex cannot fail to lock or unlock for its owner.
 void hold_records() { pthread_mutex_lock(&gs_recordsMutex); }
-void release_records() { pthread_mutex_unlock(&gs_recordsMutex); }
+// What the holder printed meanwhile is written once the lock is free, so
+// that a blocked standard output holds up no other change.
+void release_records()
+{
+    HeldText lines;
+    held::take(lines);
+    pthread_mutex_unlock(&gs_recordsMutex);
+    held::write(lines);
+}
 
 }  // namespace isp::sdk

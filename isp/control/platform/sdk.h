@@ -150,6 +150,9 @@ public:
     const char *function() const { return function_; }
 
     void report(const Report &r, HI_S32 code) const { emit(r, function_, code); }
+    // A failure of a change that holds the record lock: its line is written
+    // once the lock is released.
+    void report_held(const Report &r, HI_S32 code) const { emit_held(r, function_, code); }
 
     // Gets and sets that hand back the SDK's code (0 on success), for the
     // operations whose result is that code; the failure is reported. A
@@ -162,7 +165,7 @@ public:
         R::prepare(record);
         const HI_S32 rc = get_record<R>(held, record);
         if (rc != HI_SUCCESS)
-            report(on_fail, rc);
+            report_held(on_fail, rc);
         return rc;
     }
 
@@ -171,7 +174,7 @@ public:
     {
         const HI_S32 rc = set_record<R>(held, record);
         if (rc != HI_SUCCESS)
-            report(on_fail, rc);
+            report_held(on_fail, rc);
         return rc;
     }
 
@@ -196,6 +199,9 @@ public:
         return rc;
     }
 
+    // Get and set for a caller that holds a RecordLock: the failure line is
+    // written once the lock is released, after what the change printed
+    // before it.
     template <typename R>
     bool get(const RecordLock &held, typename R::Type &record, const Report &on_fail) const
     {
