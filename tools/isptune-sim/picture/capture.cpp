@@ -84,13 +84,15 @@ Params capture_params(bool night)
 
 void note_moment(Json &book, long long time_us, bool night, bool refresh)
 {
-    if (!book.is_object())
+    if (!book.contains("states"))
         book = {{"states", Json::array()}, {"moments", Json::array()}};
-    Json &states = book["states"];
+    // The book is an ordered object, its members in a vector: no reference
+    // into it is held across an insertion.
     const Json now = capture_params(night);
-    if (states.empty() || states.back() != now)
-        states.push_back(now);
-    book["moments"].push_back({{"time_us", time_us}, {"refresh", refresh}, {"state", states.size() - 1}});
+    if (book["states"].empty() || book["states"].back() != now)
+        book["states"].push_back(now);
+    const size_t state = book["states"].size() - 1;
+    book["moments"].push_back({{"time_us", time_us}, {"refresh", refresh}, {"state", state}});
 }
 
 }  // namespace picture

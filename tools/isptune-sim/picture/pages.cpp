@@ -346,16 +346,17 @@ bool write_pictures(const std::string &dir, const PictureOutput &out, std::strin
 
 bool parse_at(const std::string &text, long long &us)
 {
+    const size_t colon = text.find(':');
     unsigned minutes = 0;
-    double seconds = 0;
     char tail = 0;
-    if (std::sscanf(text.c_str(), "%u:%lf%c", &minutes, &seconds, &tail) == 2 && text.find(':') != std::string::npos) {
-        if (seconds < 0 || seconds >= 60)
-            return false;
-    } else if (std::sscanf(text.c_str(), "%lf%c", &seconds, &tail) != 1 || text.find(':') != std::string::npos ||
-               seconds < 0) {
+    if (colon != std::string::npos &&
+        (std::sscanf(text.substr(0, colon).c_str(), "%u%c", &minutes, &tail) != 1 || text[0] < '0' || text[0] > '9'))
         return false;
-    }
+    const std::string rest = colon == std::string::npos ? text : text.substr(colon + 1);
+    double seconds = -1;
+    if (rest.empty() || rest[0] < '0' || rest[0] > '9' || std::sscanf(rest.c_str(), "%lf%c", &seconds, &tail) != 1 ||
+        (colon != std::string::npos && seconds >= 60))
+        return false;
     us = static_cast<long long>(minutes) * 60'000'000 + std::llround(seconds * 1e6);
     return true;
 }

@@ -32,7 +32,7 @@ bool run_pictures(const std::string &scene, const Json &book, const PictureOptio
 // moment where the writes differ (times in `differing_us`) and at the --at
 // times, at most kCompareMost moments.
 inline constexpr int kCompareMost = 6;
-inline constexpr int kAmplify = 8;
+inline constexpr int kAmplify = 32;
 bool compare_pictures(const std::string &scene, const Json &reference, const Json &candidate,
                       const std::vector<long long> &differing_us, const PictureOptions &options, PictureOutput &out,
                       std::string &error);
