@@ -69,15 +69,23 @@ std::vector<float> linear_mosaic(const std::vector<RawFrame> &frames, const Para
     double wb[4];
     white_balance(p, wb);
     const double mesh = p.mesh_on ? std::min(p.mesh_strength, 4095) / 2048.0 : 0.0;
-    // The shading gain changes slowly: worked out on a coarse grid of 8 x 8 photosite pairs.
+    // The shading gain changes slowly: worked out once per block of 8 x 8
+    // photosites and channel, white balance folded in.
+    constexpr int kBlock = 8, kBlocksX = kWidth / kBlock, kBlocksY = kHeight / kBlock;
+    static_assert(kWidth % kBlock == 0 && kHeight % kBlock == 0, "whole blocks");
+    std::vector<float> gain(static_cast<size_t>(kBlocksX) * kBlocksY * 4);
+    for (int by = 0; by < kBlocksY; ++by)
+        for (int bx = 0; bx < kBlocksX; ++bx)
+            for (int c = 0; c < 4; ++c) {
+                const double shading = mesh > 0.0 ? 1.0 + (mesh_gain(p, c, bx * kBlock, by * kBlock) - 1.0) * mesh : 1.0;
+                gain[(static_cast<size_t>(by) * kBlocksX + bx) * 4 + c] = static_cast<float>(shading * wb[c]);
+            }
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const int c = bayer_channel(x, y);
             const size_t i = static_cast<size_t>(y) * kWidth + x;
-            double v = std::max(0.0, acc[i] - double(p.black[static_cast<size_t>(c)]));
-            if (mesh > 0.0)
-                v *= 1.0 + (mesh_gain(p, c, x & ~7, y & ~7) - 1.0) * mesh;
-            acc[i] = static_cast<float>(std::min(double(kRawMax), v * wb[c]));
+            const float v = std::max(0.0f, acc[i] - static_cast<float>(p.black[static_cast<size_t>(c)]));
+            acc[i] = std::min(float(kRawMax), v * gain[(static_cast<size_t>(y / kBlock) * kBlocksX + x / kBlock) * 4 + c]);
         }
     return acc;
 }
@@ -121,7 +129,8 @@ double dci(const Params &p, double x)
     if (!p.dci_on)
         return x;
     const double t = x / kRawMax;
-    const double dark = p.dci_black / 256.0 * std::pow(1.0 - t, 3.0), light = p.dci_light / 256.0 * t * t * (1.0 - t);
+    const double dark = p.dci_black / 256.0 * (1.0 - t) * (1.0 - t) * (1.0 - t);
+    const double light = p.dci_light / 256.0 * t * t * (1.0 - t);
     return std::clamp(x * (1.0 - dark) + light * kRawMax, 0.0, double(kRawMax));
 }
 
@@ -239,16 +248,29 @@ int gamma_lookup(const Params &p, int x12)
 
 namespace {
 
-// Colour matrix, DRC and DCI tone, gamma and saturation of one pixel.
-Rgb8 pixel_tail(const Params &p, const double m[9], int drc_strength, int sat, double r, double g, double b)
+// DRC and DCI tone and the gamma curve, one table over the 12-bit values
+// the colour matrix gives (rounded): 8 bits out.
+std::vector<std::uint8_t> tone_table(const Params &p)
 {
-    int c12[3];
-    for (int row = 0; row < 3; ++row) {
-        double v = m[row * 3] * r + m[row * 3 + 1] * g + m[row * 3 + 2] * b;
-        v = dci(p, drc(std::clamp(v, 0.0, double(kRawMax)), drc_strength));
-        c12[row] = static_cast<int>(std::clamp(std::lround(v), 0L, long(kRawMax)));
+    std::vector<std::uint8_t> table(kRawMax + 1);
+    const int strength = drc_strength_of(p);
+    for (int x = 0; x <= kRawMax; ++x) {
+        const double v = dci(p, drc(x, strength));
+        table[static_cast<size_t>(x)] =
+            static_cast<std::uint8_t>(gamma_lookup(p, static_cast<int>(std::clamp(std::lround(v), 0L, long(kRawMax)))));
     }
-    const int r8 = gamma_lookup(p, c12[0]), g8 = gamma_lookup(p, c12[1]), b8 = gamma_lookup(p, c12[2]);
+    return table;
+}
+
+// Colour matrix, tone, gamma and saturation of one pixel.
+Rgb8 pixel_tail(const std::vector<std::uint8_t> &tone, const double m[9], int sat, double r, double g, double b)
+{
+    int c8[3];
+    for (int row = 0; row < 3; ++row) {
+        const double v = m[row * 3] * r + m[row * 3 + 1] * g + m[row * 3 + 2] * b;
+        c8[row] = tone[static_cast<size_t>(std::clamp(std::lround(v), 0L, long(kRawMax)))];
+    }
+    const int r8 = c8[0], g8 = c8[1], b8 = c8[2];
     const int y = luma_of(r8, g8, b8);
     return {clamp8(y + (r8 - y) * sat / 128.0), clamp8(y + (g8 - y) * sat / 128.0), clamp8(y + (b8 - y) * sat / 128.0)};
 }
@@ -259,18 +281,19 @@ Rgb8 exact_tail(const Params &p, double r, double g, double b)
 {
     double m[9];
     colour_matrix(p, m);
-    return pixel_tail(p, m, drc_strength_of(p), saturation_of(p), r, g, b);
+    return pixel_tail(tone_table(p), m, saturation_of(p), r, g, b);
 }
 
 Image develop(const std::vector<RawFrame> &frames, const Params &p)
 {
     const Planes planes = demosaic(linear_mosaic(frames, p));
     Image img{kWidth, kHeight, std::vector<std::uint8_t>(static_cast<size_t>(kWidth) * kHeight * 3)};
-    const int drc_strength = drc_strength_of(p), sat = saturation_of(p);
+    const int sat = saturation_of(p);
+    const std::vector<std::uint8_t> tone = tone_table(p);
     double m[9];
     colour_matrix(p, m);
     for (size_t i = 0; i < planes.r.size(); ++i) {
-        const Rgb8 c = pixel_tail(p, m, drc_strength, sat, planes.r[i], planes.g[i], planes.b[i]);
+        const Rgb8 c = pixel_tail(tone, m, sat, planes.r[i], planes.g[i], planes.b[i]);
         std::uint8_t *out = &img.rgb[3 * i];
         out[0] = static_cast<std::uint8_t>(c.r);
         out[1] = static_cast<std::uint8_t>(c.g);
@@ -282,7 +305,9 @@ Image develop(const std::vector<RawFrame> &frames, const Params &p)
 
 Image picture_of(const Params &p, std::uint64_t seed)
 {
-    const std::vector<float> signal = mean_signal(p.night);
+    // The scene's mean signal depends on the light alone: worked out once per light.
+    static const std::vector<float> day = mean_signal(false), night = mean_signal(true);
+    const std::vector<float> &signal = p.night ? night : day;
     std::vector<RawFrame> frames;
     for (int k = 0; k < kTemporalFrames; ++k)
         frames.push_back(raw_frame(signal, p, seed * kTemporalFrames + static_cast<std::uint64_t>(k)));
