@@ -3,7 +3,7 @@
 // moment at each refresh and each change.
 #pragma once
 
-#include "params.h"
+#include "params_json.h"
 
 namespace picture {
 

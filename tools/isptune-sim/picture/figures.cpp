@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "chart_reference.h"
@@ -224,23 +222,6 @@ Figures figures_of(const Image &img)
     f.shadows = 100.0 * shadows / all;
     f.highlights = 100.0 * highlights / all;
     return f;
-}
-
-Json figures_json(const Figures &f)
-{
-    // Decimal figures as they print: the same run gives the same file.
-    auto round = [](double v, int decimals) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.*f", decimals, v);
-        return std::strtod(text, nullptr);
-    };
-    return {{"de2000_mean", round(f.de_mean, 2)},
-            {"de2000_worst", round(f.de_worst, 2)},
-            {"de2000_worst_patch", kChartReference[f.de_worst_patch].id},
-            {"luma_noise", round(f.noise, 2)},
-            {"mtf50", round(f.mtf50, 3)},
-            {"clipped_shadows_percent", round(f.shadows, 2)},
-            {"clipped_highlights_percent", round(f.highlights, 2)}};
 }
 
 }  // namespace picture

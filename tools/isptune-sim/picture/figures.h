@@ -29,7 +29,6 @@ struct Figures {
 };
 
 Figures figures_of(const Image &img);
-Json figures_json(const Figures &f);
 
 // The parts, for frames of known content.
 double luma_sigma(const Image &img, const Rect &r);

@@ -6,6 +6,7 @@
 // is a textbook filter of that strength (the table kBlocks says which).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

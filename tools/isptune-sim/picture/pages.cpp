@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "chart_reference.h"
 #include "figures.h"
 #include "isp_model.h"
 #include "png_out.h"
@@ -96,6 +97,23 @@ Drawn draw(const Moment &m, const std::string &file)
     Image image = picture_of(m.params, static_cast<std::uint64_t>(m.time_us));
     const Figures f = figures_of(image);
     return {m, std::move(image), f, file};
+}
+
+Json figures_json(const Figures &f)
+{
+    // Decimal figures as they print: the same run gives the same file.
+    auto round = [](double v, int decimals) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.*f", decimals, v);
+        return std::strtod(text, nullptr);
+    };
+    return {{"de2000_mean", round(f.de_mean, 2)},
+            {"de2000_worst", round(f.de_worst, 2)},
+            {"de2000_worst_patch", kChartReference[f.de_worst_patch].id},
+            {"luma_noise", round(f.noise, 2)},
+            {"mtf50", round(f.mtf50, 3)},
+            {"clipped_shadows_percent", round(f.shadows, 2)},
+            {"clipped_highlights_percent", round(f.highlights, 2)}};
 }
 
 struct FigureRow {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "params.h"
+#include "params_json.h"
 
 namespace picture {
 

@@ -1,5 +1,5 @@
 // The picture model's view of the records, to and from JSON.
-#include "params.h"
+#include "params_json.h"
 
 #include <algorithm>
 

@@ -6,12 +6,8 @@
 
 #include <array>
 #include <cstdint>
-#include <nlohmann/json.hpp>
-#include <string>
 
 namespace picture {
-
-using Json = nlohmann::ordered_json;
 
 inline constexpr int kGammaPoints = 257;
 inline constexpr int kMeshSize = 17;
@@ -65,9 +61,6 @@ struct Params {
 
     bool operator==(const Params &) const = default;
 };
-
-void to_json(Json &j, const Params &p);
-void from_json(const Json &j, Params &p);
 
 // The strengths the model uses, after the operation types.
 int saturation_of(const Params &p);

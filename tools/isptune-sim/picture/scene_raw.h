@@ -4,6 +4,7 @@
 // under the run's light, with lens vignetting, photon and read noise.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
