@@ -8,7 +8,7 @@ ISPTUNE_PACKAGES=(
     clang lld libclang-rt-14-dev valgrind
     libcli11-dev nlohmann-json3-dev
     chromium librsvg2-bin
-    strace
+    strace argyll-ref libpng-dev
 )
 
 package_installed() {

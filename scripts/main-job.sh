@@ -4,7 +4,9 @@
 # every scene's timeline, plot, final SDK state and report page go to out/,
 # with the page of tuning curves, a compare of the library against a build
 # with one changed table entry (out/compare.*), and out/index.html linking
-# them all.
+# them all. The pictures of the test scene through the ISP model, one per
+# refresh of each scene and the compare's at its differing writes and at
+# 05:00 (night, gain 56), go to out/pictures/<scene>/ and out/pictures/compare/.
 #
 #   scripts/main-job.sh [SCENE ...]     default: the three example scenes
 #
@@ -22,7 +24,7 @@ missing=()
 command -v cmake >/dev/null || missing+=(cmake)
 command -v ninja >/dev/null || missing+=(ninja-build)
 command -v g++ >/dev/null || missing+=(g++)
-for pkg in libcli11-dev nlohmann-json3-dev; do
+for pkg in libcli11-dev nlohmann-json3-dev argyll-ref libpng-dev; do
   dpkg -s "$pkg" >/dev/null 2>&1 || missing+=("$pkg")
 done
 if ((${#missing[@]})); then
@@ -45,7 +47,7 @@ else
   scenes=("$scenes_dir/dusk-to-night.scene" "$scenes_dir/user-settings.scene" "$scenes_dir/fault-storm.scene")
 fi
 
-mkdir -p "$out"
+mkdir -p "$out/pictures"
 
 # Every file lands whole or not at all: written beside its target, renamed
 # in on success (isptune-sim does the same for its own outputs).
@@ -68,7 +70,7 @@ first=1
 for scene in "${scenes[@]}"; do
   name=$(basename "$scene" .scene)
   outputs=(--svg "$out/$name.svg" --json "$out/$name.json" --html "$out/$name.html")
-  into "$out/$name.txt" "$sim" --index-link index.html run "$scene" "${outputs[@]}"
+  into "$out/$name.txt" "$sim" --index-link index.html --pictures "$out/pictures/$name" run "$scene" "${outputs[@]}"
   if ((first)); then
     cat "$out/$name.txt"
     first=0
@@ -85,7 +87,8 @@ echo "main-job: tuning curves of both modes: $out/curves.svg"
 compare_txt=$(mktemp "$out/compare.txt.XXXXXX")
 temporaries+=("$compare_txt")
 compare_status=0
-"$sim" --index-link index.html compare "$scenes_dir/dusk-to-night.scene" --reference "$build/isp/libisptune.so" \
+"$sim" --index-link index.html --pictures "$out/pictures/compare" --at 5:00 \
+  compare "$scenes_dir/dusk-to-night.scene" --reference "$build/isp/libisptune.so" \
   --candidate "$build/tools/isptune-sim/isptune_changed_drc/libisptune.so" \
   --reference-label "libisptune.so" --candidate-label "libisptune.so with colour DRC level 0 at 11" \
   --svg "$out/compare.svg" --html "$out/compare.html" >"$compare_txt" || compare_status=$?
@@ -126,7 +129,8 @@ HEAD
   for name in "${names[@]}"; do
     echo "<h2>$name</h2>"
     echo "<p><a href=\"$name.html\">report page</a> · <a href=\"$name.txt\">timeline</a> ·" \
-      "<a href=\"$name.svg\">plot</a> · <a href=\"$name.json\">final state of every SDK record</a></p>"
+      "<a href=\"$name.svg\">plot</a> · <a href=\"$name.json\">final state of every SDK record</a> ·" \
+      "<a href=\"pictures/$name/index.json\">pictures and their figures</a></p>"
     echo "<img src=\"$name.svg\" alt=\"$name: fields over virtual time\">"
     failures=$(grep -E '^[0-9:.]+ +! ' "$out/$name.txt" || true)
     if [ -n "$failures" ]; then
@@ -136,7 +140,8 @@ HEAD
   done
   echo "<h2>compare: the library against a build with one changed table entry</h2>"
   echo "<p><a href=\"compare.html\">compare page</a> · <a href=\"compare.txt\">compare on the terminal</a> ·" \
-    "<a href=\"compare.svg\">plot of both builds</a></p>"
+    "<a href=\"compare.svg\">plot of both builds</a> · <a href=\"pictures/compare/index.json\">pictures of both builds" \
+    "and their figures</a></p>"
   echo "<pre class=\"notes\">$(grep '^# ' "$out/compare.txt" | html_escape)</pre>"
   echo "<img src=\"compare.svg\" alt=\"both builds over virtual time, the differing writes marked\">"
   cat <<'TAIL'

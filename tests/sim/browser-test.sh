@@ -47,6 +47,30 @@ if [ "$size" -gt 256000 ]; then
   exit 1
 fi
 
+# The compare's pictures: at the differing write (00:10, day) the amplified
+# difference shows the change and a figure moves; at 05:00 the night picture
+# is noisier than the day's. The pages' <img> are checked below with the rest.
+python3 - "$dir/out/pictures/compare/index.json" <<'CHECK' || exit 1
+import json, sys
+pictures = json.load(open(sys.argv[1]))["pictures"]
+at = lambda time, build: next(p for p in pictures if p["time"] == time and p["build"] == build)
+diff = at("00:10.000", "difference")
+day_ref, day_cand = at("00:10.000", "reference")["figures"], at("00:10.000", "candidate")["figures"]
+night = at("05:00.000", "candidate")
+trouble = []
+if diff["largest_difference"] == 0:
+    trouble.append("the DRC change is not visible in the difference at 00:10")
+if day_ref == day_cand:
+    trouble.append("no figure moves with the DRC change at 00:10")
+if night["mode"] != "night" or night["figures"]["luma_noise"] <= day_cand["luma_noise"]:
+    trouble.append("the night picture at 05:00 is not noisier than the day's: %s" % night)
+for t in trouble:
+    print("browser-test: pictures: " + t, file=sys.stderr)
+print("browser-test: compare pictures: difference up to %d levels at 00:10, noise %.2f by day and %.2f at night" % (
+    diff["largest_difference"], day_cand["luma_noise"], night["figures"]["luma_noise"]))
+sys.exit(1 if trouble else 0)
+CHECK
+
 for svg in "$dir"/out/*.svg; do
   rsvg-convert -o "${svg%.svg}.png" "$svg"
 done

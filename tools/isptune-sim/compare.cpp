@@ -416,8 +416,21 @@ int run_compare(const Scene &scene, const CompareOptions &options, Outputs &outp
             marked.marks.push_back({d.time_us, Mark::kDiffers, d.cause + ": " + d.record + " " + d.field, 1, ""});
     const std::string title = "compare " + file_name(scene.path);
     outputs.put(options.svg, timeline_svg({&*baseline, &marked}, title));
+    picture::PictureOutput pictures;
+    if (!options.run.pictures.dir.empty()) {
+        std::vector<long long> differing;
+        for (const Difference &d : diffs)
+            if (d.cause != "end")
+                differing.push_back(d.time_us);
+        std::string error;
+        if (!picture::compare_pictures(file_name(scene.path), baseline->pictures, candidate->pictures, differing,
+                                       options.run.pictures, pictures, error) ||
+            !picture::write_pictures(options.run.pictures.dir, pictures, error))
+            return complain(error);
+    }
     if (outputs.wanted(options.html))
-        outputs.put(options.html, compare_page(*baseline, marked, diffs, said.lines, changes, options.run.index_link));
+        outputs.put(options.html, compare_page(*baseline, marked, diffs, said.lines, changes, options.run.index_link,
+                                               pictures.html));
     std::string error;
     if (!flush_checked(stdout, "standard output", error))
         return complain(error);

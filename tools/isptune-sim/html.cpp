@@ -229,10 +229,11 @@ const char *const kGlossaryStyle =
     ".legend{font-size:13px;color:#333;margin:6px 0 10px}.legend dl{margin:4px 0}\n"
     ".legend dt{font-weight:bold;float:left;clear:left;width:150px}.legend dd{margin:0 0 3px 160px}\n";
 
-std::string run_page(const RunResult &run, const std::string &index)
+std::string run_page(const RunResult &run, const std::string &index, const std::string &pictures)
 {
     std::string body = summary(run);
     body += "<h2>Timeline</h2>\n" + figure(timeline_svg({&run}, run.scene));
+    body += pictures;
     body += "<h2>Refresh log</h2>\n<p>Every line of the run; a refresh opens to the records it wrote. Failures in "
             "red.</p>\n" +
             log_html(run);
@@ -241,7 +242,7 @@ std::string run_page(const RunResult &run, const std::string &index)
 
 std::string compare_page(const RunResult &baseline, const RunResult &candidate, const std::vector<Difference> &diffs,
                          const std::vector<std::string> &said, const std::vector<TableChange> &changes,
-                         const std::string &index)
+                         const std::string &index, const std::string &pictures)
 {
     std::string notes;
     for (const std::string &line : said)
@@ -264,6 +265,7 @@ std::string compare_page(const RunResult &baseline, const RunResult &candidate, 
             body += "<h2>Arrays that differ, both builds overlaid</h2>\n";
         body += figure(overlay_svg(c));
     }
+    body += pictures;
     body += "<h2>Differences</h2>\n";
     if (diffs.empty()) {
         body += "<p>Every SDK write (baseline, mode entries, refreshes, set_ operations) and the final state are the "

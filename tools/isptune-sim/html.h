@@ -14,12 +14,13 @@
 namespace sim {
 
 // `index`: a page to link back to ("" none), such as the main job's index.
-std::string run_page(const RunResult &run, const std::string &index);
+// `pictures`: the pictures' section (picture/pages.h), "" none.
+std::string run_page(const RunResult &run, const std::string &index, const std::string &pictures = "");
 // `said`: compare's lines on the terminal; its notes ('#' lines: the builds,
 // the tables that differ and the scene's reach) open the page.
 std::string compare_page(const RunResult &baseline, const RunResult &candidate, const std::vector<Difference> &diffs,
                          const std::vector<std::string> &said, const std::vector<TableChange> &changes,
-                         const std::string &index);
+                         const std::string &index, const std::string &pictures = "");
 
 // The words of every page, for a reader without the source: a folded
 // <details class="legend">, and the style rules of its classes (check's

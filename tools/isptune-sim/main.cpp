@@ -99,7 +99,12 @@ int main(int argc, char **argv)
     std::string lib_path = sim::default_library_path();
     app.add_option("--lib", lib_path, "libisptune.so to load (default: next to this program)");
     bool machine_tmp = false;
-    std::string index_link;
+    std::string index_link, pictures_dir;
+    std::vector<std::string> at_texts;
+    app.add_option("--pictures", pictures_dir,
+                   "run and compare: draw the test scene through a model of an ISP driven by the records in force,\n"
+                   "write the PNGs and index.json into this folder, and show them on the --html page");
+    app.add_option("--at", at_texts, "run and compare: with --pictures, a picture at this time too, mm:ss[.fff] (repeatable)");
     app.add_option("--index-link", index_link,
                    "run and compare: the --html page links back to this page (such as the main job's index.html)");
     app.add_flag("--machine-tmp", machine_tmp,
@@ -258,6 +263,22 @@ int main(int argc, char **argv)
 
     run_options.machine_tmp = machine_tmp;
     run_options.index_link = index_link;
+    if (!at_texts.empty() && pictures_dir.empty())
+        return sim::complain("--at chooses the moments of --pictures; give --pictures DIR");
+    if (!pictures_dir.empty()) {
+        if (!*run && !*compare)
+            return sim::complain("--pictures applies to run and compare");
+        for (const std::string &text : at_texts) {
+            long long us = 0;
+            if (!picture::parse_at(text, us))
+                return sim::complain("--at " + text + ": not a time (mm:ss or seconds)");
+            run_options.pictures.at_us.push_back(us);
+        }
+        run_options.pictures.dir = pictures_dir;
+        run_options.pictures.html_path = *run ? html_path : compare_html;
+        if (!picture::prepare_dir(pictures_dir, error))
+            return sim::complain(error);
+    }
     if (*run) {
         run_options.verbose = verbose;
         return sim::run_scene(lib_path, scene, run_options, outputs, run_files);

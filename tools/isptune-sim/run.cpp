@@ -14,6 +14,7 @@
 #include "child_run.h"
 #include "html.h"
 #include "messages.h"
+#include "picture/capture.h"
 #include "records.h"
 #include "svg.h"
 #include "vclock.h"
@@ -135,6 +136,11 @@ private:
     void loop();
     void keep_writes(const Observed &o);
     bool plotting() const { return !options_.fields.empty(); }
+    void note_picture(bool refresh)
+    {
+        if (!options_.pictures.dir.empty())
+            picture::note_moment(result_.pictures, driver_.now_us(), mode_ == 1, refresh);
+    }
 
     FILE *out() const { return split_.out(); }
     std::string stamp() const { return format_time(driver_.now_us()); }
@@ -301,8 +307,10 @@ void SceneRun::host_event(const Event &ev)
     if (plotting() && !drawn_elsewhere)
         result_.actions.push_back({at_us, ev.text});
     line(formatted("%-10s > %s", at.c_str(), printable(ev.text).c_str()));
-    if (o.set_mask)
+    if (o.set_mask) {
         line(formatted("%-10s   wrote %s", "", record_names(o.set_mask).c_str()));
+        note_picture(false);
+    }
     report_lines(o);
 }
 
@@ -464,6 +472,8 @@ bool SceneRun::pass()
         mark(Mark::kFailedRefresh, formatted("%d failed refresh call%s", retries, retries > 1 ? "s" : ""), retries);
     }
     framerate_line(o);
+    if (o.set_mask || refreshes > 0)
+        note_picture(refreshes > 0);
     if (o.set_mask)
         sample();
     return true;
@@ -628,8 +638,14 @@ int run_scene(const std::string &library_path, const Scene &scene, const RunOpti
         outputs.put(files.json, state_json(r));
     if (outputs.wanted(files.svg))
         outputs.put(files.svg, timeline_svg({&r}, r.scene));
+    picture::PictureOutput pictures;
+    std::string error;
+    if (!options.pictures.dir.empty() && !picture::run_pictures(r.scene, r.pictures, options.pictures, pictures, error))
+        return complain(error);
     if (outputs.wanted(files.html))
-        outputs.put(files.html, run_page(r, options.index_link));
+        outputs.put(files.html, run_page(r, options.index_link, pictures.html));
+    if (!options.pictures.dir.empty() && !picture::write_pictures(options.pictures.dir, pictures, error))
+        return complain(error);
     return finish_outputs(outputs, 0);
 }
 

@@ -8,6 +8,7 @@
 
 #include "library.h"
 #include "output_file.h"
+#include "picture/pages.h"
 #include "readings.h"
 #include "run_result.h"
 #include "scene.h"
@@ -31,6 +32,9 @@ struct RunOptions {
     bool machine_tmp = false;
     std::string tmp_problem;
     std::string index_link;  // the --html page links back to it ("" none)
+    // --pictures: the run notes the records in force as they change
+    // (picture/capture.h) and the pictures are drawn from them afterwards.
+    picture::PictureOptions pictures;
 };
 
 // Plays the scene against a loaded library; result.status is the exit

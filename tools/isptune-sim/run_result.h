@@ -102,6 +102,8 @@ struct RunResult {
     std::vector<HostAction> actions;
     std::vector<Pause> pauses;
     Json final_records = Json::object();
+    // The records in force for the pictures, when asked for (picture/capture.h).
+    Json pictures = Json::object();
 };
 
 // nlohmann's own macro serves nlohmann::json only; the same for the ordered
@@ -126,7 +128,7 @@ SIM_JSON_FIELDS(HostAction, time_us, text)
 SIM_JSON_FIELDS(Pause, from_us, to_us)
 SIM_JSON_FIELDS(RunResult, scene, library, status, end_us, passes, refreshes, rate_changes,
                                    marker_present, timeline, refresh_log, series, modes, marks, writes, refresh_gains, entered,
-                refresh_times, actions, pauses, final_records)
+                refresh_times, actions, pauses, final_records, pictures)
 
 // The last part of a path ("dusk-to-night.scene").
 std::string file_name(const std::string &path);
