@@ -13,8 +13,10 @@ std::string short_path(const std::string &path)
     const size_t slash = path.find_last_of('/');
     if (slash == std::string::npos || slash == 0)
         return path;
+    // A file two steps below the root keeps its leading slash: "work/my.toml"
+    // would read as a path relative to where the tool runs.
     const size_t before = path.find_last_of('/', slash - 1);
-    return before == std::string::npos ? path : path.substr(before + 1);
+    return before == std::string::npos || before == 0 ? path : path.substr(before + 1);
 }
 
 std::string to_hex(const std::string &bytes)
