@@ -492,6 +492,85 @@ TEST(DumpCheck, TheGainBlockIsJudgedAgainstTheExposureWords)
     }
 }
 
+// Fractional gains: exposure words that are not whole multiples of 1024.
+// The check judges at the integer total gain (the total truncated, never
+// rounded) and its level, and the dump's gain block and gain step follow
+// the words: total = AGain x DGain x ISPDGain / 2^30, G its integer part,
+// L = floor(log2 G), step = the total over 1.5, truncated. The fixture
+// refreshes at the G given here by hand.
+TEST(DumpCheck, FractionalGainsAreJudgedAtTheTruncatedGainAndLevel)
+{
+    struct Case {
+        const char *mode, *words;
+        double total;
+        int g, l, step;
+    };
+    const Case cases[] = {
+        {"colour", "4096,1536,1100", 6.4453125, 6, 2, 4},
+        {"colour", "6143,1024,1024", 5.9990234375, 5, 2, 3},  // rounding would give 6
+        {"night", "8191,1024,1024", 7.9990234375, 7, 2, 5},   // rounding would give 8, level 3
+        {"night", "1100,1100,1100", 1331000000.0 / 1073741824.0, 1, 0, 0},
+        {"colour", "1024,1500,3000", 4.291534423828125, 4, 2, 2},
+        {"colour", "2047,2048,1024", 3.998046875, 3, 1, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " words " + c.words);
+        TempDir dir;
+        const ToolRun d =
+            dump({c.mode, c.g, "", {std::string("ISPTUNE_STATE_WORDS=") + c.words}}, {"--out", dir.file("isp.json")});
+        ASSERT_EQ(d.status, 0) << d.err;
+        const Json doc = read_json(dir.file("isp.json"));
+        EXPECT_NEAR(doc["gain"]["total"].get<double>(), c.total, 5e-9 * c.total);  // nine digits
+        EXPECT_EQ(doc["gain"]["integer"], c.g);
+        EXPECT_EQ(doc["gain"]["level"], c.l);
+        EXPECT_EQ(doc["ircut"]["gain_step"], c.step);
+
+        const ToolRun check = simtest::sim({"check", dir.file("isp.json")});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+        EXPECT_NE(check.out.find(std::string(c.mode) + " refresh at G=" + std::to_string(c.g) + " (level " +
+                                 std::to_string(c.l) + "), mode from the IR-cut value"),
+                  std::string::npos)
+            << check.out;
+        EXPECT_EQ(last_line(check.out), "# everything matches: 23 records judged");
+    }
+
+    // The state of a refresh at the rounded gain (6 for 5.999) is not what
+    // the check expects: colour DRC strength 45 at G=6 against 47 at G=5;
+    // and a gain block that rounded is named field by field.
+    TempDir dir;
+    ASSERT_EQ(dump({"colour", 6, "", {"ISPTUNE_STATE_WORDS=6143,1024,1024"}}, {"--out", dir.file("isp.json")}).status,
+              0);
+    const ToolRun rounded = simtest::sim({"check", dir.file("isp.json")});
+    EXPECT_EQ(rounded.status, 1) << rounded.out << rounded.err;
+    const auto found = finding_lines(rounded.out);
+    const auto drc = std::find_if(found.begin(), found.end(), [](const std::string &line) {
+        return line.rfind("ISP_DRC_ATTR_S ", 0) == 0;
+    });
+    ASSERT_NE(drc, found.end()) << rounded.out;
+    const auto words = words_of(*drc);
+    ASSERT_GE(words.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(words.begin(), words.begin() + 4),
+              (std::vector<std::string>{"ISP_DRC_ATTR_S", "stManual.u8Strength", "45", "47"}));
+
+    Json doc = read_json(dir.file("isp.json"));
+    doc["gain"]["integer"] = 6;
+    doc["gain"]["total"] = 6;
+    doc["ircut"]["gain_step"] = 4;
+    write_json(dir.file("rounded.json"), doc);
+    const ToolRun block = simtest::sim({"check", dir.file("rounded.json")});
+    EXPECT_EQ(block.status, 1);
+    std::vector<std::vector<std::string>> gain_rows;
+    for (const std::string &line : finding_lines(block.out)) {
+        const auto w = words_of(line);
+        if (w.size() >= 4 && (w[0] == "gain" || w[0] == "ircut"))
+            gain_rows.push_back({w[0], w[1], w[2], w[3]});
+    }
+    EXPECT_EQ(gain_rows, (std::vector<std::vector<std::string>>{{"gain", "total", "6", "5.99902344"},
+                                                               {"gain", "integer", "6", "5"},
+                                                               {"ircut", "gain_step", "4", "3"}}))
+        << block.out;
+}
+
 // A scene run's final state (isptune-sim run --json: every record by the
 // same field names) made into a dump at the scene's end: night mode from
 // the start, the gain at 12, the run stopped at 00:30 (after the start-up
