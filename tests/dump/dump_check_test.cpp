@@ -25,6 +25,7 @@
 #include <cctype>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -278,6 +279,97 @@ TEST(DumpCheck, TheSameDumpWithOneTableFieldChangedNamesItsExpectedValueAndTable
     EXPECT_EQ(words[3], word.dump());
     EXPECT_NE(found[0].find("night noise-reduction table of temporal 1 strength at G=12 (level 3)"), std::string::npos)
         << found[0];
+}
+
+// Every table and curve a refresh takes a field from, in both modes, named
+// by check as the tables are named (a changed field's "expected from"):
+// the colour tables, both black-level tables of each mode on either side of
+// its switch gain (colour 36; night up to 54 and above 60; colour levels 64
+// in both, night 63 and 73), the three gamma curves with their switch gains
+// (colour above 17, night from 12), and backlight compensation at BLC level
+// 1 (strategy 1, slope 144, offset 128). A field the refresh does not write
+// (night exposure compensation) is compared with itself.
+TEST(DumpCheck, EachRefreshTableAndCurveIsNamedAsTheSourceOfItsField)
+{
+    struct Want {
+        const char *record, *field, *expected, *source;
+    };
+    struct Case {
+        const char *mode;
+        int gain;
+        std::function<void(Json &)> edit;
+        std::vector<Want> findings;
+    };
+    const auto set = [](const char *record, const char *pointer, int value) {
+        return [=](Json &d) { d["records"][record][Json::json_pointer(pointer)] = value; };
+    };
+    const Case cases[] = {
+        {"colour", 6, set("ISP_EXPOSURE_ATTR_S", "/stAuto/u8Compensation", 10),
+         {{"ISP_EXPOSURE_ATTR_S", "stAuto.u8Compensation", "50", "gColorCompensation at G=6 (level 2)"}}},
+        {"colour", 6, set("ISP_DRC_ATTR_S", "/stManual/u8Strength", 30),
+         {{"ISP_DRC_ATTR_S", "stManual.u8Strength", "45", "gColorDRCStrength at G=6 (level 2)"}}},
+        {"colour", 6, set("ISP_DEFOG_ATTR_S", "/stManual/u8Strength", 30),
+         {{"ISP_DEFOG_ATTR_S", "stManual.u8Strength", "68", "gColorDefog at G=6 (level 2)"}}},
+        {"colour", 6, set("ISP_SHADING_ATTR_S", "/u16MeshStr", 600),
+         {{"ISP_SHADING_ATTR_S", "u16MeshStr", "768", "gColorMeshStrength at G=6 (level 2)"}}},
+        {"colour", 6, set("ISP_BLACK_LEVEL_S", "/au16BlackLevel/1", 99),
+         {{"ISP_BLACK_LEVEL_S", "au16BlackLevel", "[64,64,64,64]", "BlackLevelTable"}}},
+        {"colour", 40, set("ISP_BLACK_LEVEL_S", "/au16BlackLevel/1", 99),
+         {{"ISP_BLACK_LEVEL_S", "au16BlackLevel", "[64,64,64,64]", "BlackLevelTable_60"}}},
+        {"colour", 6, set("ISP_GAMMA_ATTR_S", "/au16Table/100", 7),
+         {{"ISP_GAMMA_ATTR_S", "au16Table", "", "colour low-gain gamma curve"}}},
+        {"colour", 40, set("ISP_GAMMA_ATTR_S", "/au16Table/100", 7),
+         {{"ISP_GAMMA_ATTR_S", "au16Table", "", "colour high-gain gamma curve"}}},
+        {"colour", 6,
+         [](Json &d) {
+             d["settings"]["blc_enable"] = 1;
+             d["settings"]["blc_level"] = 1;
+         },
+         {{"ISP_EXPOSURE_ATTR_S", "stAuto.u8MaxHistOffset", "128", "backlight compensation at BLC level 1"},
+          {"ISP_EXPOSURE_ATTR_S", "stAuto.u16HistRatioSlope", "144", "backlight compensation at BLC level 1"},
+          {"ISP_EXPOSURE_ATTR_S", "stAuto.enAEStrategyMode", "1", "backlight compensation at BLC level 1"}}},
+        {"night", 12, set("ISP_BLACK_LEVEL_S", "/au16BlackLevel/1", 99),
+         {{"ISP_BLACK_LEVEL_S", "au16BlackLevel", "[63,63,63,63]", "BlackLevelTable"}}},
+        {"night", 62, set("ISP_BLACK_LEVEL_S", "/au16BlackLevel/1", 99),
+         {{"ISP_BLACK_LEVEL_S", "au16BlackLevel", "[73,73,73,73]", "BlackLevelTable_60"}}},
+        {"night", 11, set("ISP_GAMMA_ATTR_S", "/au16Table/100", 7),
+         {{"ISP_GAMMA_ATTR_S", "au16Table", "", "g_gamma_table_night"}}},
+        {"night", 12, set("ISP_GAMMA_ATTR_S", "/au16Table/100", 7),
+         {{"ISP_GAMMA_ATTR_S", "au16Table", "", "night high-gain gamma curve"}}},
+        {"night", 12, set("ISP_EXPOSURE_ATTR_S", "/stAuto/u8Compensation", 10), {}},
+    };
+    TempDir dir;
+    std::map<std::string, Json> dumps;  // one dump per mode and gain
+    for (const Case &c : cases) {
+        const std::string state = std::string(c.mode) + " at G=" + std::to_string(c.gain);
+        SCOPED_TRACE(state);
+        if (dumps.count(state) == 0) {
+            ASSERT_EQ(dump({c.mode, c.gain, ""}, {"--out", dir.file("isp.json")}).status, 0);
+            dumps[state] = read_json(dir.file("isp.json"));
+        }
+        Json doc = dumps[state];
+        c.edit(doc);
+        write_json(dir.file("changed.json"), doc);
+        const ToolRun check = simtest::sim({"check", dir.file("changed.json")});
+        EXPECT_EQ(check.status, c.findings.empty() ? 0 : 1) << check.out << check.err;
+        const auto found = finding_lines(check.out);
+        ASSERT_EQ(found.size(), c.findings.size()) << check.out;
+        for (size_t i = 0; i < found.size(); ++i) {
+            const Want &w = c.findings[i];
+            std::string line = found[i];
+            // Less the tuning file's key and line where the source has one.
+            const size_t key = line.rfind(" [");
+            if (key != std::string::npos && line.back() == ']' && line.find("tuning/", key) != std::string::npos)
+                line.erase(key);
+            const auto words = words_of(line);
+            ASSERT_GE(words.size(), 2u) << line;
+            EXPECT_EQ(words[0], w.record) << line;
+            EXPECT_EQ(words[1], w.field) << line;
+            const std::string tail = std::string(*w.expected != 0 ? " " : "") + w.expected + "  " + w.source;
+            EXPECT_TRUE(line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+                << "'" << line << "' does not end in '" << tail << "'";
+        }
+    }
 }
 
 TEST(DumpCheck, AFailedReadIsRecordedWithItsCodeAndTheRestIsJudged)
@@ -569,6 +661,29 @@ TEST(DumpCheck, FractionalGainsAreJudgedAtTheTruncatedGainAndLevel)
                                                                {"gain", "integer", "6", "5"},
                                                                {"ircut", "gain_step", "4", "3"}}))
         << block.out;
+}
+
+// The IR-cut value is only compared by the tuning thread, so a camera's
+// system library may report any int: check takes night mode for every value
+// but 0, not for 1 alone.
+TEST(DumpCheck, AnyIrCutValueButZeroIsNightMode)
+{
+    TempDir dir;
+    ASSERT_EQ(dump({"night", 12, ""}, {"--out", dir.file("isp.json")}).status, 0);
+    const Json original = read_json(dir.file("isp.json"));
+    for (int value : {2, -1, 255}) {
+        SCOPED_TRACE(value);
+        Json doc = original;
+        doc["ircut"]["value"] = value;
+        write_json(dir.file("ircut.json"), doc);
+        const ToolRun check = simtest::sim({"check", dir.file("ircut.json")});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+        EXPECT_NE(check.out.find("night refresh at G=12 (level 3), mode from the IR-cut value " + std::to_string(value) +
+                                 ";"),
+                  std::string::npos)
+            << check.out;
+        EXPECT_EQ(last_line(check.out), "# everything matches: 23 records judged");
+    }
 }
 
 // A scene run's final state (isptune-sim run --json: every record by the
