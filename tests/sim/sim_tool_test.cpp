@@ -310,6 +310,58 @@ TEST(Scene, ALaterLineResetsWhatAnEarlierLineSetFromItsOwnTime)
     EXPECT_EQ(got, want) << r.out;
 }
 
+// Each `apply` name reaches its own control of the operation table: the
+// settings bytes given, then get_config and the one set_ operation, and the
+// fields that control alone writes hold its documented values afterwards
+// (the records start from the substitute's zeros; the thread never runs).
+TEST(Scene, EachApplyNameRunsItsOwnControl)
+{
+    struct Field {
+        const char *pointer;
+        int value;
+    };
+    struct Case {
+        const char *op, *bytes;
+        std::vector<Field> fields;
+    };
+    const Case cases[] = {
+        {"brightness", "brightness=255", {{"/VI_CSC_ATTR_S/u32LumaVal", 100}, {"/VI_CSC_ATTR_S/u32ContrVal", 0}}},
+        {"contrast", "contrast=128", {{"/VI_CSC_ATTR_S/u32ContrVal", 50}, {"/VI_CSC_ATTR_S/u32LumaVal", 0}}},
+        {"saturation", "saturation=51", {{"/VI_CSC_ATTR_S/u32SatuVal", 20}, {"/VI_CSC_ATTR_S/u32LumaVal", 0}}},
+        {"sharpness", "sharpness=64",  // half the colour tables: SharpenD 66, SharpenUd 28 at level 1
+         {{"/ISP_SHARPEN_ATTR_S/stAuto/au8SharpenD/1", 33}, {"/ISP_SHARPEN_ATTR_S/stAuto/au16SharpenUd/1", 14}}},
+        {"awb", "wb_mode=1", {{"/ISP_WB_ATTR_S/enOpType", 1}}},
+        {"defog", "defog_mode=1 defog_strength=200",
+         {{"/ISP_DEFOG_ATTR_S/stManual/u8Strength", 200}, {"/ISP_DEFOG_ATTR_S/enOpType", 1}}},
+        {"flicker", "flicker=1",
+         {{"/ISP_EXPOSURE_ATTR_S/stAuto/stAntiflicker/u8Frequency", 50},
+          {"/ISP_EXPOSURE_ATTR_S/stAuto/stAntiflicker/bEnable", 1}}},
+        {"iris", "", {{"/ISP_EXPOSURE_ATTR_S/stAuto/stExpTimeRange/u32Min", 4000}}},
+        {"blc", "blc_enable=1 blc_level=0",
+         {{"/ISP_EXPOSURE_ATTR_S/stAuto/enAEStrategyMode", 1},
+          {"/ISP_EXPOSURE_ATTR_S/stAuto/u16HistRatioSlope", 32},
+          {"/ISP_EXPOSURE_ATTR_S/stAuto/u8MaxHistOffset", 64}}},
+        {"wdr", "wdr_level=2", {{"/ISP_DRC_ATTR_S/stManual/u8Strength", 54}, {"/ISP_DRC_ATTR_S/enOpType", 1}}},
+        {"exposure", "exposure_mode=1 exposure_gain=255",
+         {{"/ISP_EXPOSURE_ATTR_S/enOpType", 1}, {"/ISP_EXPOSURE_ATTR_S/stManual/u32AGain", 5104}}},
+        {"sl_inhibition", "sl_enable=1 sl_drc_strength=255",  // (2 x 255) / 3 + 35
+         {{"/ISP_DRC_ATTR_S/stManual/u8Strength", 205}, {"/ISP_DRC_ATTR_S/u8LocalMixingBrigtht", 39}}},
+    };
+    TempDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.op);
+        std::string scene = "0 mode colour\n";
+        if (*c.bytes != 0)
+            scene += std::string("1 byte ") + c.bytes + "\n";
+        scene += std::string("1 apply ") + c.op + "\n2 end\n";
+        const ToolRun r = sim({"run", dir.write("s.scene", scene), "--json", dir.file("s.json")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const json records = json::parse(slurp(dir.file("s.json")))["records"];
+        for (const Field &f : c.fields)
+            EXPECT_EQ(records[json::json_pointer(f.pointer)], f.value) << f.pointer;
+    }
+}
+
 // Host events run at their own time, between passes or inside the
 // thread's 10-s start-up pause; a second start keeps the baseline of the
 // first.
