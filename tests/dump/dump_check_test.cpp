@@ -337,6 +337,13 @@ TEST(DumpCheck, EachRefreshTableAndCurveIsNamedAsTheSourceOfItsField)
         {"night", 12, set("ISP_GAMMA_ATTR_S", "/au16Table/100", 7),
          {{"ISP_GAMMA_ATTR_S", "au16Table", "", "night high-gain gamma curve"}}},
         {"night", 12, set("ISP_EXPOSURE_ATTR_S", "/stAuto/u8Compensation", 10), {}},
+        {"colour", 6,
+         [](Json &d) {  // temporal 1 strength: bits 0-9 of the first 3D-strength word, 200 at G=6
+             Json &word = d["records"]["VPSS_GRP_NRX_PARAM_S"]["stNRXParam_V2"]["astTemporal"][0]["u16Strength3D"];
+             word = (word.get<int>() & ~0x3ff) | 100;
+         },
+         {{"VPSS_GRP_NRX_PARAM_S", "stNRXParam_V2.astTemporal[0].u16Strength3D", "",
+           "colour noise-reduction table of temporal 1 strength at G=6 (level 2)"}}},
     };
     TempDir dir;
     std::map<std::string, Json> dumps;  // one dump per mode and gain
