@@ -25,6 +25,7 @@
 #include <cctype>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -280,6 +281,104 @@ TEST(DumpCheck, TheSameDumpWithOneTableFieldChangedNamesItsExpectedValueAndTable
         << found[0];
 }
 
+// Every table and curve a refresh takes a field from, in both modes, named
+// by check as the tables are named (a changed field's "expected from"):
+// the colour tables, both black-level tables of each mode on either side of
+// its switch gain (colour 36; night up to 54 and above 60; colour levels 64
+// in both, night 63 and 73), the three gamma curves with their switch gains
+// (colour above 17, night from 12), and backlight compensation at BLC level
+// 1 (strategy 1, slope 144, offset 128). A field the refresh does not write
+// (night exposure compensation) is compared with itself.
+TEST(DumpCheck, EachRefreshTableAndCurveIsNamedAsTheSourceOfItsField)
+{
+    struct Want {
+        const char *record, *field, *expected, *source;
+    };
+    struct Case {
+        const char *mode;
+        int gain;
+        std::function<void(Json &)> edit;
+        std::vector<Want> findings;
+    };
+    const auto set = [](const char *record, const char *pointer, int value) {
+        return [=](Json &d) { d["records"][record][Json::json_pointer(pointer)] = value; };
+    };
+    const Case cases[] = {
+        {"colour", 6, set("ISP_EXPOSURE_ATTR_S", "/stAuto/u8Compensation", 10),
+         {{"ISP_EXPOSURE_ATTR_S", "stAuto.u8Compensation", "50", "gColorCompensation at G=6 (level 2)"}}},
+        {"colour", 6, set("ISP_DRC_ATTR_S", "/stManual/u8Strength", 30),
+         {{"ISP_DRC_ATTR_S", "stManual.u8Strength", "45", "gColorDRCStrength at G=6 (level 2)"}}},
+        {"colour", 6, set("ISP_DEFOG_ATTR_S", "/stManual/u8Strength", 30),
+         {{"ISP_DEFOG_ATTR_S", "stManual.u8Strength", "68", "gColorDefog at G=6 (level 2)"}}},
+        {"colour", 6, set("ISP_SHADING_ATTR_S", "/u16MeshStr", 600),
+         {{"ISP_SHADING_ATTR_S", "u16MeshStr", "768", "gColorMeshStrength at G=6 (level 2)"}}},
+        {"colour", 6, set("ISP_BLACK_LEVEL_S", "/au16BlackLevel/1", 99),
+         {{"ISP_BLACK_LEVEL_S", "au16BlackLevel", "[64,64,64,64]", "BlackLevelTable"}}},
+        {"colour", 40, set("ISP_BLACK_LEVEL_S", "/au16BlackLevel/1", 99),
+         {{"ISP_BLACK_LEVEL_S", "au16BlackLevel", "[64,64,64,64]", "BlackLevelTable_60"}}},
+        {"colour", 6, set("ISP_GAMMA_ATTR_S", "/au16Table/100", 7),
+         {{"ISP_GAMMA_ATTR_S", "au16Table", "", "colour low-gain gamma curve"}}},
+        {"colour", 40, set("ISP_GAMMA_ATTR_S", "/au16Table/100", 7),
+         {{"ISP_GAMMA_ATTR_S", "au16Table", "", "colour high-gain gamma curve"}}},
+        {"colour", 6,
+         [](Json &d) {
+             d["settings"]["blc_enable"] = 1;
+             d["settings"]["blc_level"] = 1;
+         },
+         {{"ISP_EXPOSURE_ATTR_S", "stAuto.u8MaxHistOffset", "128", "backlight compensation at BLC level 1"},
+          {"ISP_EXPOSURE_ATTR_S", "stAuto.u16HistRatioSlope", "144", "backlight compensation at BLC level 1"},
+          {"ISP_EXPOSURE_ATTR_S", "stAuto.enAEStrategyMode", "1", "backlight compensation at BLC level 1"}}},
+        {"night", 12, set("ISP_BLACK_LEVEL_S", "/au16BlackLevel/1", 99),
+         {{"ISP_BLACK_LEVEL_S", "au16BlackLevel", "[63,63,63,63]", "BlackLevelTable"}}},
+        {"night", 62, set("ISP_BLACK_LEVEL_S", "/au16BlackLevel/1", 99),
+         {{"ISP_BLACK_LEVEL_S", "au16BlackLevel", "[73,73,73,73]", "BlackLevelTable_60"}}},
+        {"night", 11, set("ISP_GAMMA_ATTR_S", "/au16Table/100", 7),
+         {{"ISP_GAMMA_ATTR_S", "au16Table", "", "g_gamma_table_night"}}},
+        {"night", 12, set("ISP_GAMMA_ATTR_S", "/au16Table/100", 7),
+         {{"ISP_GAMMA_ATTR_S", "au16Table", "", "night high-gain gamma curve"}}},
+        {"night", 12, set("ISP_EXPOSURE_ATTR_S", "/stAuto/u8Compensation", 10), {}},
+        {"colour", 6,
+         [](Json &d) {  // temporal 1 strength: bits 0-9 of the first 3D-strength word, 200 at G=6
+             Json &word = d["records"]["VPSS_GRP_NRX_PARAM_S"]["stNRXParam_V2"]["astTemporal"][0]["u16Strength3D"];
+             word = (word.get<int>() & ~0x3ff) | 100;
+         },
+         {{"VPSS_GRP_NRX_PARAM_S", "stNRXParam_V2.astTemporal[0].u16Strength3D", "",
+           "colour noise-reduction table of temporal 1 strength at G=6 (level 2)"}}},
+    };
+    TempDir dir;
+    std::map<std::string, Json> dumps;  // one dump per mode and gain
+    for (const Case &c : cases) {
+        const std::string state = std::string(c.mode) + " at G=" + std::to_string(c.gain);
+        SCOPED_TRACE(state);
+        if (dumps.count(state) == 0) {
+            ASSERT_EQ(dump({c.mode, c.gain, ""}, {"--out", dir.file("isp.json")}).status, 0);
+            dumps[state] = read_json(dir.file("isp.json"));
+        }
+        Json doc = dumps[state];
+        c.edit(doc);
+        write_json(dir.file("changed.json"), doc);
+        const ToolRun check = simtest::sim({"check", dir.file("changed.json")});
+        EXPECT_EQ(check.status, c.findings.empty() ? 0 : 1) << check.out << check.err;
+        const auto found = finding_lines(check.out);
+        ASSERT_EQ(found.size(), c.findings.size()) << check.out;
+        for (size_t i = 0; i < found.size(); ++i) {
+            const Want &w = c.findings[i];
+            std::string line = found[i];
+            // Less the tuning file's key and line where the source has one.
+            const size_t key = line.rfind(" [");
+            if (key != std::string::npos && line.back() == ']' && line.find("tuning/", key) != std::string::npos)
+                line.erase(key);
+            const auto words = words_of(line);
+            ASSERT_GE(words.size(), 2u) << line;
+            EXPECT_EQ(words[0], w.record) << line;
+            EXPECT_EQ(words[1], w.field) << line;
+            const std::string tail = std::string(*w.expected != 0 ? " " : "") + w.expected + "  " + w.source;
+            EXPECT_TRUE(line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+                << "'" << line << "' does not end in '" << tail << "'";
+        }
+    }
+}
+
 TEST(DumpCheck, AFailedReadIsRecordedWithItsCodeAndTheRestIsJudged)
 {
     TempDir dir;
@@ -489,6 +588,108 @@ TEST(DumpCheck, TheGainBlockIsJudgedAgainstTheExposureWords)
                   (std::vector<std::string>{c.block, c.field, c.dumped.dump(), c.expected, "ISP_EXP_INFO_S", "u32AGain",
                                             "x", "u32DGain", "x", "u32ISPDGain"}));
         EXPECT_EQ(last_line(check.out), "# different: 1 field differs, 0 not judged, 23 records judged");
+    }
+}
+
+// Fractional gains: exposure words that are not whole multiples of 1024.
+// The check judges at the integer total gain (the total truncated, never
+// rounded) and its level, and the dump's gain block and gain step follow
+// the words: total = AGain x DGain x ISPDGain / 2^30, G its integer part,
+// L = floor(log2 G), step = the total over 1.5, truncated. The fixture
+// refreshes at the G given here by hand.
+TEST(DumpCheck, FractionalGainsAreJudgedAtTheTruncatedGainAndLevel)
+{
+    struct Case {
+        const char *mode, *words;
+        double total;
+        int g, l, step;
+    };
+    const Case cases[] = {
+        {"colour", "4096,1536,1100", 6.4453125, 6, 2, 4},
+        {"colour", "6143,1024,1024", 5.9990234375, 5, 2, 3},  // rounding would give 6
+        {"night", "8191,1024,1024", 7.9990234375, 7, 2, 5},   // rounding would give 8, level 3
+        {"night", "1100,1100,1100", 1331000000.0 / 1073741824.0, 1, 0, 0},
+        {"colour", "1024,1500,3000", 4.291534423828125, 4, 2, 2},
+        {"colour", "2047,2048,1024", 3.998046875, 3, 1, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " words " + c.words);
+        TempDir dir;
+        const ToolRun d =
+            dump({c.mode, c.g, "", {std::string("ISPTUNE_STATE_WORDS=") + c.words}}, {"--out", dir.file("isp.json")});
+        ASSERT_EQ(d.status, 0) << d.err;
+        const Json doc = read_json(dir.file("isp.json"));
+        EXPECT_NEAR(doc["gain"]["total"].get<double>(), c.total, 5e-9 * c.total);  // nine digits
+        EXPECT_EQ(doc["gain"]["integer"], c.g);
+        EXPECT_EQ(doc["gain"]["level"], c.l);
+        EXPECT_EQ(doc["ircut"]["gain_step"], c.step);
+
+        const ToolRun check = simtest::sim({"check", dir.file("isp.json")});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+        EXPECT_NE(check.out.find(std::string(c.mode) + " refresh at G=" + std::to_string(c.g) + " (level " +
+                                 std::to_string(c.l) + "), mode from the IR-cut value"),
+                  std::string::npos)
+            << check.out;
+        EXPECT_EQ(last_line(check.out), "# everything matches: 23 records judged");
+    }
+
+    // The state of a refresh at the rounded gain (6 for 5.999) is not what
+    // the check expects: colour DRC strength 45 at G=6 against 47 at G=5;
+    // and a gain block that rounded is named field by field.
+    TempDir dir;
+    ASSERT_EQ(dump({"colour", 6, "", {"ISPTUNE_STATE_WORDS=6143,1024,1024"}}, {"--out", dir.file("isp.json")}).status,
+              0);
+    const ToolRun rounded = simtest::sim({"check", dir.file("isp.json")});
+    EXPECT_EQ(rounded.status, 1) << rounded.out << rounded.err;
+    const auto found = finding_lines(rounded.out);
+    const auto drc = std::find_if(found.begin(), found.end(), [](const std::string &line) {
+        return line.rfind("ISP_DRC_ATTR_S ", 0) == 0;
+    });
+    ASSERT_NE(drc, found.end()) << rounded.out;
+    const auto words = words_of(*drc);
+    ASSERT_GE(words.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(words.begin(), words.begin() + 4),
+              (std::vector<std::string>{"ISP_DRC_ATTR_S", "stManual.u8Strength", "45", "47"}));
+
+    Json doc = read_json(dir.file("isp.json"));
+    doc["gain"]["integer"] = 6;
+    doc["gain"]["total"] = 6;
+    doc["ircut"]["gain_step"] = 4;
+    write_json(dir.file("rounded.json"), doc);
+    const ToolRun block = simtest::sim({"check", dir.file("rounded.json")});
+    EXPECT_EQ(block.status, 1);
+    std::vector<std::vector<std::string>> gain_rows;
+    for (const std::string &line : finding_lines(block.out)) {
+        const auto w = words_of(line);
+        if (w.size() >= 4 && (w[0] == "gain" || w[0] == "ircut"))
+            gain_rows.push_back({w[0], w[1], w[2], w[3]});
+    }
+    EXPECT_EQ(gain_rows, (std::vector<std::vector<std::string>>{{"gain", "total", "6", "5.99902344"},
+                                                               {"gain", "integer", "6", "5"},
+                                                               {"ircut", "gain_step", "4", "3"}}))
+        << block.out;
+}
+
+// The IR-cut value is only compared by the tuning thread, so a camera's
+// system library may report any int: check takes night mode for every value
+// but 0, not for 1 alone.
+TEST(DumpCheck, AnyIrCutValueButZeroIsNightMode)
+{
+    TempDir dir;
+    ASSERT_EQ(dump({"night", 12, ""}, {"--out", dir.file("isp.json")}).status, 0);
+    const Json original = read_json(dir.file("isp.json"));
+    for (int value : {2, -1, 255}) {
+        SCOPED_TRACE(value);
+        Json doc = original;
+        doc["ircut"]["value"] = value;
+        write_json(dir.file("ircut.json"), doc);
+        const ToolRun check = simtest::sim({"check", dir.file("ircut.json")});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+        EXPECT_NE(check.out.find("night refresh at G=12 (level 3), mode from the IR-cut value " + std::to_string(value) +
+                                 ";"),
+                  std::string::npos)
+            << check.out;
+        EXPECT_EQ(last_line(check.out), "# everything matches: 23 records judged");
     }
 }
 

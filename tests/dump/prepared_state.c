@@ -8,6 +8,9 @@
  *   ISPTUNE_STATE_GAIN   integer total gain G (default 1): the exposure
  *                        information's analogue gain G x 1024, and the
  *                        mode's refresh at G and its level floor(log2 G)
+ *   ISPTUNE_STATE_WORDS  the exposure information's gains instead, as
+ *                        "AGAIN,DGAIN,ISPDGAIN" in 1/1024 (fractional gains);
+ *                        the refresh still runs at ISPTUNE_STATE_GAIN
  *   ISPTUNE_STATE_FAIL   an SDK operation that fails from then on (the
  *                        substitute's ISP parameter error), e.g.
  *                        HI_MPI_ISP_GetGammaAttr
@@ -73,6 +76,7 @@ __attribute__((constructor)) static void prepare_state(void)
     const char *mode = getenv("ISPTUNE_STATE_MODE");
     const char *gain_text = getenv("ISPTUNE_STATE_GAIN");
     const char *fail = getenv("ISPTUNE_STATE_FAIL");
+    const char *words = getenv("ISPTUNE_STATE_WORDS");
     const int night = mode != NULL && strcmp(mode, "night") == 0;
     const int gain = gain_text != NULL && atoi(gain_text) > 0 ? atoi(gain_text) : 1;
 
@@ -81,6 +85,14 @@ __attribute__((constructor)) static void prepare_state(void)
     info.u32AGain = (HI_U32)gain * 1024u;
     info.u32DGain = 1024u;
     info.u32ISPDGain = 1024u;
+    if (words != NULL && *words != 0) {
+        unsigned a = 0, d = 0, i = 0;
+        if (sscanf(words, "%u,%u,%u", &a, &d, &i) == 3) {
+            info.u32AGain = a;
+            info.u32DGain = d;
+            info.u32ISPDGain = i;
+        }
+    }
     sim_sdk_poke(SIM_REC_ISP_EXP_INFO_S, &info, sizeof info);
     sim_sys_set_ircut(night);
     sim_sys_set_echo(0);

@@ -258,6 +258,110 @@ TEST(Scene, EachRefreshShowsTheIntegerTotalGainAndItsLevel)
     EXPECT_EQ(got, want) << r.out;
 }
 
+// A later line undoes what an earlier one set: each line's effect shows from
+// its own time, and the reset from the later line's time on. The rows are
+// the colour tables worked by hand at G=1 (level 0), 6 (level 2) and 12
+// (level 3): DRC 10/45/40, defog 64/68/86, mesh 2048/768/512, temporal 1
+// and 2 strengths 120/200/260. A WDR level byte leaves the DRC untouched
+// ('-'); defog mode 1 keeps the defog as read; DNR mode 2 keeps the
+// temporal strengths as read; `gain total=` sets the digital gains back to
+// unity; a fault on the DRC set stops the refresh there, and once cleared
+// the refresh runs whole again.
+TEST(Scene, ALaterLineResetsWhatAnEarlierLineSetFromItsOwnTime)
+{
+    const char *scene = "0 mode colour\n0 start\n"
+                        "11 gain total=6\n"
+                        "12 byte wdr_level=3\n12 request\n"
+                        "13 byte wdr_level=0\n13 request\n"
+                        "14 byte defog_mode=1 dnr_mode=2\n14 gain total=1\n"
+                        "15 byte defog_mode=0 dnr_mode=0\n15 request\n"
+                        "16 gain again=6144 dgain=2048\n"
+                        "17 gain dgain=1024\n"
+                        "18 gain ispdgain=2048\n"
+                        "19 gain total=6\n"
+                        "20 fault HI_MPI_ISP_SetDRCAttr times=forever\n20 request\n"
+                        "21 fault clear\n21 request\n"
+                        "22 byte sl_enable=1\n22 request\n"
+                        "23 byte sl_enable=0\n23 request\n"
+                        "24 end\n";
+    // time, what, mode, G, L, drc, defog, mesh, t1, t2
+    const std::vector<std::vector<std::string>> want = {
+        {"00:10.000", "refresh", "colour", "1", "0", "10", "64", "2048", "120", "120"},
+        {"00:11.033", "refresh", "colour", "6", "2", "45", "68", "768", "200", "200"},
+        {"00:12.033", "refresh", "colour", "6", "2", "-", "68", "768", "200", "200"},
+        {"00:13.033", "refresh", "colour", "6", "2", "45", "68", "768", "200", "200"},
+        {"00:14.033", "refresh", "colour", "1", "0", "10", "68", "2048", "200", "200"},
+        {"00:15.033", "refresh", "colour", "1", "0", "10", "64", "2048", "120", "120"},
+        {"00:16.033", "refresh", "colour", "12", "3", "40", "86", "512", "260", "260"},
+        {"00:17.033", "refresh", "colour", "6", "2", "45", "68", "768", "200", "200"},
+        {"00:18.033", "refresh", "colour", "12", "3", "40", "86", "512", "260", "260"},
+        {"00:19.033", "refresh", "colour", "6", "2", "45", "68", "768", "200", "200"},
+        {"00:20.033", "refresh", "colour", "6", "2", "-", "-", "-", "200", "200"},
+        {"00:21.033", "refresh", "colour", "6", "2", "45", "68", "768", "200", "200"},
+        {"00:22.033", "refresh", "colour", "6", "2", "-", "68", "768", "200", "200"},
+        {"00:23.033", "refresh", "colour", "6", "2", "45", "68", "768", "200", "200"},
+    };
+    TempDir dir;
+    const ToolRun r = sim({"run", dir.write("s.scene", scene)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::vector<std::string>> got;
+    for (const auto &row : refresh_rows(r.out))
+        got.push_back({row[0], row[1], row[2], row[3], row[4], row[5], row[6], row[7], row[10], row[11]});
+    EXPECT_EQ(got, want) << r.out;
+}
+
+// Each `apply` name reaches its own control of the operation table: the
+// settings bytes given, then get_config and the one set_ operation, and the
+// fields that control alone writes hold its documented values afterwards
+// (the records start from the substitute's zeros; the thread never runs).
+TEST(Scene, EachApplyNameRunsItsOwnControl)
+{
+    struct Field {
+        const char *pointer;
+        int value;
+    };
+    struct Case {
+        const char *op, *bytes;
+        std::vector<Field> fields;
+    };
+    const Case cases[] = {
+        {"brightness", "brightness=255", {{"/VI_CSC_ATTR_S/u32LumaVal", 100}, {"/VI_CSC_ATTR_S/u32ContrVal", 0}}},
+        {"contrast", "contrast=128", {{"/VI_CSC_ATTR_S/u32ContrVal", 50}, {"/VI_CSC_ATTR_S/u32LumaVal", 0}}},
+        {"saturation", "saturation=51", {{"/VI_CSC_ATTR_S/u32SatuVal", 20}, {"/VI_CSC_ATTR_S/u32LumaVal", 0}}},
+        {"sharpness", "sharpness=64",  // half the colour tables: SharpenD 66, SharpenUd 28 at level 1
+         {{"/ISP_SHARPEN_ATTR_S/stAuto/au8SharpenD/1", 33}, {"/ISP_SHARPEN_ATTR_S/stAuto/au16SharpenUd/1", 14}}},
+        {"awb", "wb_mode=1", {{"/ISP_WB_ATTR_S/enOpType", 1}}},
+        {"defog", "defog_mode=1 defog_strength=200",
+         {{"/ISP_DEFOG_ATTR_S/stManual/u8Strength", 200}, {"/ISP_DEFOG_ATTR_S/enOpType", 1}}},
+        {"flicker", "flicker=1",
+         {{"/ISP_EXPOSURE_ATTR_S/stAuto/stAntiflicker/u8Frequency", 50},
+          {"/ISP_EXPOSURE_ATTR_S/stAuto/stAntiflicker/bEnable", 1}}},
+        {"iris", "", {{"/ISP_EXPOSURE_ATTR_S/stAuto/stExpTimeRange/u32Min", 4000}}},
+        {"blc", "blc_enable=1 blc_level=0",
+         {{"/ISP_EXPOSURE_ATTR_S/stAuto/enAEStrategyMode", 1},
+          {"/ISP_EXPOSURE_ATTR_S/stAuto/u16HistRatioSlope", 32},
+          {"/ISP_EXPOSURE_ATTR_S/stAuto/u8MaxHistOffset", 64}}},
+        {"wdr", "wdr_level=2", {{"/ISP_DRC_ATTR_S/stManual/u8Strength", 54}, {"/ISP_DRC_ATTR_S/enOpType", 1}}},
+        {"exposure", "exposure_mode=1 exposure_gain=255",
+         {{"/ISP_EXPOSURE_ATTR_S/enOpType", 1}, {"/ISP_EXPOSURE_ATTR_S/stManual/u32AGain", 5104}}},
+        {"sl_inhibition", "sl_enable=1 sl_drc_strength=255",  // (2 x 255) / 3 + 35
+         {{"/ISP_DRC_ATTR_S/stManual/u8Strength", 205}, {"/ISP_DRC_ATTR_S/u8LocalMixingBrigtht", 39}}},
+    };
+    TempDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.op);
+        std::string scene = "0 mode colour\n";
+        if (*c.bytes != 0)
+            scene += std::string("1 byte ") + c.bytes + "\n";
+        scene += std::string("1 apply ") + c.op + "\n2 end\n";
+        const ToolRun r = sim({"run", dir.write("s.scene", scene), "--json", dir.file("s.json")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const json records = json::parse(slurp(dir.file("s.json")))["records"];
+        for (const Field &f : c.fields)
+            EXPECT_EQ(records[json::json_pointer(f.pointer)], f.value) << f.pointer;
+    }
+}
+
 // Host events run at their own time, between passes or inside the
 // thread's 10-s start-up pause; a second start keeps the baseline of the
 // first.

@@ -1,6 +1,7 @@
-// The settings bytes by name, as isptune-dump writes them and isptune-sim
-// check reads them back (one shared table, so a round trip cannot see two
-// names swapped), and as the library reads them: each name against the
+// The settings bytes by name, as isptune-dump writes them, isptune-sim
+// check reads them back and isptune-sim's scenes (`byte NAME=V`) and
+// `refresh --byte` set them (one shared table, so a round trip cannot see
+// two names swapped), and as the library reads them: each name against the
 // offset of its byte in the settings record's ISP block, written out here.
 #include <gtest/gtest.h>
 

@@ -239,7 +239,7 @@ int main(int argc, char **argv)
                 return sim::complain("unknown byte name '" + name + "' for --byte");
             if (!sim::parse_assignment(text, name, value, 0, 255, error))
                 return sim::complain(error + " for --byte");
-            refresh_options.bytes.emplace_back(sim::find_setting(name)->offset, static_cast<int>(value));
+            refresh_options.bytes.emplace_back(static_cast<int>(sim::find_setting(name)->offset), static_cast<int>(value));
         }
     }
 

@@ -64,16 +64,6 @@ Timeline
 
 namespace {
 
-constexpr SettingByte kSettings[] = {
-    {"brightness", 1300},     {"contrast", 1301},      {"saturation", 1302},     {"sharpness", 1303},
-    {"exposure_gain", 1305},  {"wb_mode", 1307},       {"wb_red", 1308},         {"wb_green", 1309},
-    {"wb_blue", 1310},        {"blc_enable", 1311},    {"blc_level", 1312},      {"flicker", 1313},
-    {"watched", 1316},        {"shutter", 1319},       {"exposure_mode", 1320},  {"wdr_mode", 1322},
-    {"wdr_level", 1323},      {"dnr_mode", 1324},      {"dnr_2d_level", 1325},   {"dnr_3d_level", 1326},
-    {"defog_mode", 1327},     {"defog_reserved", 1328}, {"defog_strength", 1329}, {"sl_enable", 1331},
-    {"sl_level", 1332},       {"sl_drc_strength", 1403},
-};
-
 constexpr ApplyOp kApplyOps[] = {
     {"exposure", &ISP_DEV_T::set_exposure},     {"awb", &ISP_DEV_T::set_awb},
     {"wdr", &ISP_DEV_T::set_wdr},               {"blc", &ISP_DEV_T::set_blc},
@@ -279,7 +269,7 @@ struct LineParser {
             }
             if (!parse_assignment(arg, name, v, 0, 255, error) || !first_time(name))
                 return false;
-            ev.bytes.emplace_back(find_setting(name)->offset, static_cast<int>(v));
+            ev.bytes.emplace_back(static_cast<int>(find_setting(name)->offset), static_cast<int>(v));
         }
         return true;
     }
@@ -391,13 +381,13 @@ struct LineParser {
 
 const SettingByte *find_setting(const std::string &name)
 {
-    for (const SettingByte &s : kSettings)
+    for (const SettingByte &s : records::kSettingBytes)
         if (name == s.name)
             return &s;
     return nullptr;
 }
 
-std::string setting_names() { return joined(kSettings); }
+std::string setting_names() { return joined(records::kSettingBytes); }
 
 const ApplyOp *find_apply(const std::string &name)
 {

@@ -7,17 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "dumped_records.h"
 #include "isptune.h"
 
 namespace sim {
 
 extern const char *const kSceneGrammar;
 
-// A byte of the ISP block of the system settings record, by name.
-struct SettingByte {
-    const char *name;
-    int offset;
-};
+// A byte of the ISP block of the system settings record, by the name a
+// dump gives it (the one table of the bytes' names and offsets).
+using SettingByte = records::SettingByte;
 const SettingByte *find_setting(const std::string &name);
 std::string setting_names();
 
