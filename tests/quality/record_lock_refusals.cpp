@@ -78,7 +78,7 @@ bool half_locked_change()
     return kOp.set<sdk::Drc>(drc, kFailed);
 }
 bool used = half_locked_change();
-#elif REFUSAL_CASE == 4  // refused: no matching function for call to .*Gamma::get
+#elif REFUSAL_CASE == 4  // refused: (no matching function for call to .*Gamma::get|too few arguments to function call)
 // The record's own operations, past the helper.
 HI_S32 unlocked_trait_change()
 {
