@@ -37,7 +37,7 @@ else
     cmake -S "$top" -B "$build" -G Ninja -DCMAKE_INSTALL_LIBDIR=lib \
         -DISPTUNE_BUILD_TESTS=OFF -DISPTUNE_BUILD_BENCH=OFF
 fi
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "$isptune_jobs"
 
 # As the firmware takes it: no substitutes.
 plain=$dir/plain
@@ -46,7 +46,7 @@ check_firmware_install "$plain" || fail "the firmware install"
 
 # With the substitutes, for a host on this machine.
 cmake -S "$top" -B "$build" -DISPTUNE_INSTALL_SUBSTITUTES=ON >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "$isptune_jobs"
 full=$dir/full
 cmake --install "$build" --prefix "$full"
 check_firmware_install "$full" substitutes || fail "the install with the substitutes"
