@@ -33,10 +33,8 @@
 #
 # Environment: ISPTUNE_CAMERA_TEST_DIR (default build-camera/ at the top),
 # ISPTUNE_CAMERA_TARGETS (default "native armel"), ISPTUNE_CAMERA_SUITE (the
-# targets whose build has the suite and runs it, default all; the others
-# build the camera's files alone), ISPTUNE_CAMERA_DESK_SIM (the desk's
-# isptune-sim for the check of the armel field dump; default the native
-# target's, when it has the suite).
+# targets whose build has the suite and the tools and runs the suite, default
+# all; the others build the camera's files alone).
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -339,10 +337,7 @@ readme_build() {
 # every record but that one must match.
 field_dump() {
     local build=$dir/armel/build sdk=$dir/armel/sdk work=$dir/field-dump
-    local tool=$dir/armel/build/tools/isptune-dump/isptune-dump sim=${ISPTUNE_CAMERA_DESK_SIM:-$dir/native/build/tools/isptune-sim/isptune-sim}
-    # A desk isptune-sim that was named must be there: the check is not
-    # left out quietly.
-    [ -z "${ISPTUNE_CAMERA_DESK_SIM:-}" ] || [ -x "$sim" ] || fail "no isptune-sim at $sim (ISPTUNE_CAMERA_DESK_SIM)"
+    local tool=$dir/armel/build/tools/isptune-dump/isptune-dump sim=$dir/native/build/tools/isptune-sim/isptune-sim
     local status=0
     rm -rf "$work" && mkdir -p "$work"
     check_needed arm-linux-gnueabi-readelf "$tool"

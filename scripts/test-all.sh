@@ -28,7 +28,7 @@
 # stages that need other flags make small builds of their own of the
 # library or boardprobe only: stack (-fstack-usage), size (-Os),
 # armel-board (the shipped MinSizeRel boardprobe); camera builds the camera
-# platform against an SDK tree (the suite once, for armel).
+# platform against an SDK tree (the suite once, natively).
 #
 # Prints one line per stage (PASS/FAIL, its wall time and the CPU time of
 # its processes) and exits non-zero when any stage fails. Installs missing
@@ -215,19 +215,16 @@ stage_armel-board() {
 }
 
 # The camera platform's builds against the substitutes laid out as an SDK
-# tree: the suite runs once, in the armel build (the camera's CPU, the
-# enum-typed header with long integers); the native camera build is the
-# library, boardprobe and isptune-dump. The desk check of the armel field
-# dump uses the native flag set's isptune-sim.
-# (camera-clang: the clang+lld camera build for ARMv5TE, its library and
-# boardprobe tests under qemu, is one more camera target here.)
+# tree: the suite runs once, in the native camera build (which has the tools,
+# for the desk check of the armel field dump); the armel camera build is the
+# library, boardprobe and isptune-dump, run under qemu-arm.
+# camera-clang (the clang+lld camera build for ARMv5TE, whose library and
+# boardprobe tests run under qemu-arm) is one more target of this stage.
 stage_camera() {
-    build_tree native
     with_gtest native
     with_gtest armel
     ISPTUNE_SKIP_CASES=$real_clock_cases ISPTUNE_CAMERA_TEST_DIR="$out/camera" \
-        ISPTUNE_CAMERA_TARGETS="native armel" ISPTUNE_CAMERA_SUITE=armel \
-        ISPTUNE_CAMERA_DESK_SIM="$out/native/tools/isptune-sim/isptune-sim" "$top/scripts/camera-test.sh"
+        ISPTUNE_CAMERA_TARGETS="native armel" ISPTUNE_CAMERA_SUITE=native "$top/scripts/camera-test.sh"
 }
 
 stage_fuzz() {
