@@ -238,7 +238,7 @@ stage_fuzz() {
 # touched.
 stage_crash() {
     build_tree native
-    in_private_tmp python3 "$top/tests/boardprobe/crash_sweep.py" --jobs "$((4 * jobs))" \
+    in_private_tmp python3 "$top/tests/boardprobe/crash_sweep.py" --jobs "$jobs" \
         "$out/native/DeviceIdentify/boardprobe" "$out/native/tests/boardprobe/libboardprobe_fakeboard.so"
 }
 
