@@ -99,7 +99,8 @@ flag_set() {
         armel) gtest=armel; options=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/armel-toolchain.cmake" -DISPTUNE_BUILD_TOOLS=OFF) ;;
         # sensor2: the second sensor's tuning file, natively
         # (gtest=native; options=(-DISPTUNE_TUNING=<file>)), with a stage
-        # that runs the suite without the cases that pin the shipped values.
+        # that runs the suite without the cases labelled as pinning the
+        # shipped values (run_suite sensor2 -LE <label>).
         *) echo "no flag set $1" >&2; return 2 ;;
     esac
 }
@@ -235,10 +236,11 @@ stage_fuzz() {
 
 # The crash-point sweep runs the native build's program on the fake board,
 # in a /tmp of its own, so that neither the machine's /tmp nor its /hisi is
-# touched.
+# touched. Its runs mostly wait (stopped under strace, or for the
+# disk), so it keeps four of them going per job.
 stage_crash() {
     build_tree native
-    in_private_tmp python3 "$top/tests/boardprobe/crash_sweep.py" --jobs "$jobs" \
+    in_private_tmp python3 "$top/tests/boardprobe/crash_sweep.py" --jobs "$((4 * jobs))" \
         "$out/native/DeviceIdentify/boardprobe" "$out/native/tests/boardprobe/libboardprobe_fakeboard.so"
 }
 
