@@ -28,7 +28,7 @@ esac
 readme=$top/bench/README.md
 dir=${ISPTUNE_BENCH_BUILD:-$top/build-bench}
 build_type=${ISPTUNE_BENCH_BUILD_TYPE:-MinSizeRel}
-jobs=$(nproc)
+jobs=${ISPTUNE_JOBS:-$(nproc)}
 common=(-G Ninja -DISPTUNE_BUILD_TESTS=OFF -DISPTUNE_BUILD_TOOLS=OFF)
 
 cmake -S "$top" -B "$dir/native" "${common[@]}" -DCMAKE_BUILD_TYPE="$build_type" >/dev/null

@@ -71,11 +71,13 @@ ctest --test-dir "$build" -j "$jobs" --output-on-failure --no-tests=error -E "$s
 # The GCC files to compare with: given, or built here from the same tree.
 if [ -z "$reference" ]; then
     reference=$dir/gcc-prefix
-    cmake -S "$top" -B "$dir/gcc-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/armel-toolchain.cmake" \
-        -DCMAKE_BUILD_TYPE=MinSizeRel "${options[@]}" -DCMAKE_INSTALL_LIBDIR=lib >"$dir/gcc.log" 2>&1 &&
-        cmake --build "$dir/gcc-build" -j "$jobs" >>"$dir/gcc.log" 2>&1 &&
-        cmake --install "$dir/gcc-build" --strip --prefix "$reference" >>"$dir/gcc.log" 2>&1 ||
-        { cat "$dir/gcc.log"; fail "the GCC camera build to compare with failed"; }
+    if ! { cmake -S "$top" -B "$dir/gcc-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/armel-toolchain.cmake" \
+        -DCMAKE_BUILD_TYPE=MinSizeRel "${options[@]}" -DCMAKE_INSTALL_LIBDIR=lib &&
+        cmake --build "$dir/gcc-build" -j "$jobs" &&
+        cmake --install "$dir/gcc-build" --strip --prefix "$reference"; } >"$dir/gcc.log" 2>&1; then
+        cat "$dir/gcc.log"
+        fail "the GCC camera build to compare with failed"
+    fi
 fi
 imports() { arm-linux-gnueabi-nm -D --undefined-only "$1" | awk '{print $NF}' | sed 's/@.*//' | sort -u; }
 for file in lib/libisptune.so bin/boardprobe bin/isptune-dump; do

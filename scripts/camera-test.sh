@@ -35,7 +35,9 @@
 #    functions stop with one line per problem (and the linker's cause).
 #
 # Environment: ISPTUNE_CAMERA_TEST_DIR (default build-camera/ at the top),
-# ISPTUNE_CAMERA_TARGETS (default "native armel").
+# ISPTUNE_CAMERA_TARGETS (default "native armel"), ISPTUNE_CAMERA_SUITE (the
+# targets whose build has the suite and the tools and runs the suite, default
+# all; the others build the camera's files alone).
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -43,7 +45,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/scripts/lib.sh"
 dir=${ISPTUNE_CAMERA_TEST_DIR:-$top/build-camera}
 read -r -a targets <<<"${ISPTUNE_CAMERA_TARGETS:-native armel}"
-jobs=$(nproc)
+read -r -a suite_targets <<<"${ISPTUNE_CAMERA_SUITE:-${targets[*]}}"
+jobs=$isptune_jobs
 mkdir -p "$dir"
 
 fail() {
@@ -148,7 +151,7 @@ check_camera_install() {
 configure_fails() {
     local name=$1 count=$2 line=$3 log=$dir/$1.log problems
     shift 3
-    rm -rf "$dir/$name"
+    rm -rf "${dir:?}/$name"
     if cmake -S "$top" -B "$dir/$name" -G Ninja "$@" >"$log" 2>&1; then
         fail "configuration '$name' did not stop"
     fi
@@ -188,14 +191,20 @@ camera_target() {
     enum_typed_tree "$sdk" "$target"
     mapfile -t options < <(camera_platform_options "$sdk")
 
+    # With the substitute kit the build has the suite and the tools too;
+    # without, the camera's files alone.
+    local suite='' kit=()
+    case " ${suite_targets[*]} " in *" $target "*) suite=1 kit=(-DISPTUNE_SUBSTITUTE_KIT="$sdk/testkit") ;; esac
     rm -rf "$build"
     cmake -S "$top" -B "$build" -G Ninja "${toolchain[@]}" "${options[@]}" \
-        -DISPTUNE_SUBSTITUTE_KIT="$sdk/testkit" -DISPTUNE_BUILD_BENCH=OFF -DCMAKE_INSTALL_LIBDIR=lib
+        "${kit[@]}" -DISPTUNE_BUILD_BENCH=OFF -DCMAKE_INSTALL_LIBDIR=lib
     cmake --build "$build" -j "$jobs"
     check_no_platform_paths "$build"
     check_needed "${tool_prefix}readelf" "$build/isp/libisptune.so"
     "$top/scripts/check-imports.sh" --nm "${tool_prefix}nm" "$build/isp/libisptune.so" "$build/DeviceIdentify/boardprobe"
-    ctest --test-dir "$build" -j "$jobs" --output-on-failure --no-tests=error -E "$substitute_named_cases"
+    if [ -n "$suite" ]; then
+        ctest --test-dir "$build" -j "$jobs" --output-on-failure --no-tests=error -E "$substitute_named_cases"
+    fi
 
     # The installed library and its pkg-config file, used by the example host.
     rm -rf "$prefix"
@@ -210,7 +219,7 @@ camera_target() {
         -I"$sdk/sysapi/include"
     LD_LIBRARY_PATH=$prefix/lib:$sdk/mpp/lib:$sdk/sysapi/lib in_private_tmp "${run[@]}" "$host" ||
         fail "the example host failed ($target)"
-    echo "camera-test: $target passed"
+    echo "camera-test: $target passed${suite:+ (the suite too)}"
 }
 
 # Builds of the first target's tree that stop at the camera's files (the
@@ -222,9 +231,11 @@ library_build() {
     shift 2
     mapfile -t toolchain < <(toolchain_options "$target")
     rm -rf "$build"
-    cmake -S "$top" -B "$build" -G Ninja "${toolchain[@]}" -DISPTUNE_BUILD_BENCH=OFF "$@" >"$dir/$name.log" 2>&1 &&
-        cmake --build "$build" -j "$jobs" --target isptune boardprobe isptune-dump >>"$dir/$name.log" 2>&1 ||
-        { cat "$dir/$name.log"; fail "the $name build failed"; }
+    if ! { cmake -S "$top" -B "$build" -G Ninja "${toolchain[@]}" -DISPTUNE_BUILD_BENCH=OFF "$@" >"$dir/$name.log" 2>&1 &&
+        cmake --build "$build" -j "$jobs" --target isptune boardprobe isptune-dump >>"$dir/$name.log" 2>&1; }; then
+        cat "$dir/$name.log"
+        fail "the $name build failed"
+    fi
 }
 
 tool_prefix() { [ "$1" = armel ] && echo arm-linux-gnueabi-; return 0; }
@@ -249,9 +260,9 @@ no_as_needed_build() {
 # toolchain file that adds the SDK tree to CMAKE_FIND_ROOT_PATH, the folder
 # given relative to it).
 by_name_build() {
-    local sdk=$dir/armel/sdk toolchain=$dir/by-name-toolchain.cmake
-    printf 'include(%s)\nlist(APPEND CMAKE_FIND_ROOT_PATH %s)\n' "$top/cmake/armel-toolchain.cmake" "$sdk" >"$toolchain"
-    library_build by-name native -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DISPTUNE_PLATFORM=camera \
+    local sdk=$dir/armel/sdk toolchain_file=$dir/by-name-toolchain.cmake
+    printf 'include(%s)\nlist(APPEND CMAKE_FIND_ROOT_PATH %s)\n' "$top/cmake/armel-toolchain.cmake" "$sdk" >"$toolchain_file"
+    library_build by-name native -DCMAKE_TOOLCHAIN_FILE="$toolchain_file" -DISPTUNE_PLATFORM=camera \
         -DISPTUNE_SDK_INCLUDE_DIRS="$sdk/mpp/include" -DISPTUNE_SYSTEM_INCLUDE_DIRS="$sdk/sysapi/include" \
         -DISPTUNE_SDK_LIBRARIES=mpi_cam -DISPTUNE_SDK_LIBRARY_DIRS="$sdk/mpp/lib" \
         -DISPTUNE_SYSTEM_LIBRARIES=sysapi_cam -DISPTUNE_SYSTEM_LIBRARY_DIRS=/sysapi/lib
@@ -374,8 +385,10 @@ PY
     if [ -x "$sim" ]; then
         status=0
         in_private_tmp "$sim" check "$work/isp.json" >"$work/check.txt" || status=$?
-        [ "$status" -eq 1 ] && grep -qx '# different: 0 fields differ, 1 not judged, 22 records judged' "$work/check.txt" ||
-            { cat "$work/check.txt"; fail "the desk check of the armel dump"; }
+        if [ "$status" -ne 1 ] || ! grep -qx '# different: 0 fields differ, 1 not judged, 22 records judged' "$work/check.txt"; then
+            cat "$work/check.txt"
+            fail "the desk check of the armel dump"
+        fi
     fi
     echo "camera-test: isptune-dump for armel under qemu-arm dumped the prepared state$([ -x "$sim" ] && echo ", and the desk check agrees")"
 }
@@ -403,7 +416,7 @@ wrong_configurations() {
 configure_says() {
     local name=$1 regex=$2 log=$dir/$1.log problems
     shift 2
-    rm -rf "$dir/$name"
+    rm -rf "${dir:?}/$name"
     if cmake -S "$top" -B "$dir/$name" -G Ninja "$@" >"$log" 2>&1; then
         fail "configuration '$name' did not stop"
     fi

@@ -14,7 +14,7 @@ export LC_ALL=C
 
 top=$(cd "$(dirname "$0")/.." && pwd)
 allow_file=$top/cmake/imports.allow
-nm=nm
+nm="nm"
 archives=()
 while [ $# -gt 0 ]; do
     case $1 in
@@ -42,13 +42,13 @@ for file in "$@"; do
     outside=$(comm -23 <(echo "$imports") <(echo "$allowed"))
     if [ -n "$archive_imports" ]; then
         theirs=$(comm -12 <(echo "$outside") <(echo "$archive_imports"))
-        [ -z "$theirs" ] || echo "check-imports: $(basename "$file") imports for its SDK archive, not judged: $(echo $theirs)"
+        [ -z "$theirs" ] || echo "check-imports: $(basename "$file") imports for its SDK archive, not judged: $(xargs <<<"$theirs")"
         outside=$(comm -23 <(echo "$outside") <(echo "$archive_imports"))
     fi
-    count=$(echo "$imports" | grep -c .)
-    echo "check-imports: $(basename "$file") imports $count symbols: $(echo $imports)"
+    count=$(echo "$imports" | grep -c . || true)
+    echo "check-imports: $(basename "$file") imports $count symbols: $(xargs <<<"$imports")"
     if [ -n "$outside" ]; then
-        echo "check-imports: $(basename "$file") imports what cmake/imports.allow does not list: $(echo $outside)"
+        echo "check-imports: $(basename "$file") imports what cmake/imports.allow does not list: $(xargs <<<"$outside")"
         status=1
     fi
 done

@@ -16,7 +16,7 @@
 # works on the machine's own marker path, on purpose: an existing marker is
 # only read; when there is none, it creates one with contents of its own for
 # the run and removes it afterwards (if it is still the one it made).
-set -uo pipefail
+set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=scripts/lib.sh

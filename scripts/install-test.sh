@@ -38,7 +38,7 @@ else
     cmake -S "$top" -B "$build" -G Ninja -DCMAKE_INSTALL_LIBDIR=lib \
         -DISPTUNE_BUILD_TESTS=OFF -DISPTUNE_BUILD_BENCH=OFF
 fi
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "$isptune_jobs"
 
 # As the firmware takes it: no substitutes.
 plain=$dir/plain

@@ -1,4 +1,15 @@
-# Shared by the project's scripts (sourced, not run).
+# shellcheck shell=bash
+# Shared by the project's scripts (sourced, not run: it sets no shell
+# options of its own, the scripts that source it run with set -euo pipefail).
+
+# ISPTUNE_JOBS caps how many compilers, test programs and runs any script
+# starts at once (default: one per core). cmake --build and ctest take it
+# from the environment even where no -j is given.
+isptune_jobs=${ISPTUNE_JOBS:-$(nproc)}
+case $isptune_jobs in
+    '' | *[!0-9]* | 0) echo "ISPTUNE_JOBS must be a positive number, not '$isptune_jobs'" >&2; exit 2 ;;
+esac
+export CMAKE_BUILD_PARALLEL_LEVEL=$isptune_jobs CTEST_PARALLEL_LEVEL=$isptune_jobs
 
 # Debian packages the builds and test stages use.
 ISPTUNE_PACKAGES=(
@@ -8,7 +19,7 @@ ISPTUNE_PACKAGES=(
     clang lld libclang-rt-14-dev valgrind
     libcli11-dev nlohmann-json3-dev
     chromium librsvg2-bin
-    strace argyll-ref libpng-dev
+    strace argyll-ref libpng-dev shellcheck
 )
 
 package_installed() {
@@ -67,6 +78,8 @@ camera_platform_options() {
 # check, which the camera builds make exactly for the camera libraries, and
 # the heap probe's owner test): left out of the suites run against the
 # substitutes laid out as a camera SDK tree.
+# Read by the scripts that source this file.
+# shellcheck disable=SC2034
 camera_substitute_named_cases='^(TargetLibrary\.NeedsOnlyTheCLibraryAndThePlatform|NoHeap\.ProbeSeesTheProgramsAllocationsAndTellsTheirOwners)$'
 
 # needs_only LABEL READELF SO LIB...: prints the libraries SO needs, and
@@ -77,11 +90,11 @@ needs_only() {
     local label=$1 readelf=$2 so=$3 needed lib
     shift 3
     needed=$("$readelf" -d "$so" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort)
-    echo "$label: $(basename "$so") needs: $(echo $needed)"
+    echo "$label: $(basename "$so") needs: $(xargs <<<"$needed")"
     for lib in "$@"; do
         grep -qx "$lib" <<<"$needed" || { echo "$label: $so does not need $lib"; return 1; }
     done
-    for lib in $needed; do
+    for lib in $needed; do  # one name per line
         case " $* " in *" $lib "*) continue ;; esac
         case $lib in
             libc.so.6 | libm.so.6 | libpthread.so.0 | ld-linux.so.3 | ld-linux-x86-64.so.2) ;;
@@ -132,6 +145,7 @@ in_private_tmp() {
         path=$(realpath "$path")
         case $path/ in /tmp/*) keep+=("$path") ;; esac
     done
+    # shellcheck disable=SC2016  # the script is for the inner sh
     unshare --mount "${user[@]}" sh -c '
         n=$1
         shift
@@ -167,7 +181,9 @@ path_without() {
         [ -d "$folder" ] || continue
         for program in "$folder"/*; do
             name=${program##*/}
-            [ -x "$program" ] && [ ! -e "$dir/$name" ] || continue
+            if [ ! -x "$program" ] || [ -e "$dir/$name" ]; then
+                continue
+            fi
             case " $* " in *" $name "*) continue ;; esac
             ln -s "$program" "$dir/$name"
         done

@@ -11,11 +11,16 @@
 #   scripts/main-job.sh [SCENE ...]     default: the three example scenes
 #
 # Environment: ISPTUNE_BUILD_DIR (default build-main-job), ISPTUNE_OUT_DIR
-# (default out), both relative to the repository.
+# (default out), both relative to the repository; ISPTUNE_JOBS (at most this
+# many compilers at once, default one per core); ISPTUNE_MAIN_JOB_BUILD, a
+# configured desk build of this checkout whose isptune-sim and changed-table
+# library are used (brought up to date) instead of a fresh Release build (the
+# test command's native build).
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${ISPTUNE_BUILD_DIR:-$repo/build-main-job}
+build=${ISPTUNE_MAIN_JOB_BUILD:-${ISPTUNE_BUILD_DIR:-$repo/build-main-job}}
+jobs=${ISPTUNE_JOBS:-$(nproc)}
 out=${ISPTUNE_OUT_DIR:-$repo/out}
 scenes_dir=$repo/tools/isptune-sim/scenes
 
@@ -35,10 +40,15 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
 fi
 
-rm -rf "$build"
-cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DISPTUNE_BUILD_TESTS=OFF -DISPTUNE_BUILD_BENCH=OFF >/dev/null
-ninja -C "$build" isptune-sim isptune_changed_drc
+if [ -z "${ISPTUNE_MAIN_JOB_BUILD:-}" ]; then
+  rm -rf "$build"
+  cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DISPTUNE_BUILD_TESTS=OFF -DISPTUNE_BUILD_BENCH=OFF >/dev/null
+elif [ ! -f "$build/CMakeCache.txt" ]; then
+  echo "main-job: ISPTUNE_MAIN_JOB_BUILD=$build is no configured build" >&2
+  exit 2
+fi
+cmake --build "$build" -j "$jobs" --target isptune-sim isptune_changed_drc
 sim=$build/tools/isptune-sim/isptune-sim
 
 if (($#)); then

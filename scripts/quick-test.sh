@@ -17,5 +17,5 @@ fi
 ensure_packages cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-dev \
     libcli11-dev nlohmann-json3-dev pkg-config python3
 cmake -S "$top" -B "$dir" -G Ninja >/dev/null
-cmake --build "$dir" -j "$(nproc)"
-ctest --test-dir "$dir" -j "$(nproc)" --output-on-failure --no-tests=error "$@"
+cmake --build "$dir" -j "$isptune_jobs"
+ctest --test-dir "$dir" -j "$isptune_jobs" --output-on-failure --no-tests=error "$@"

@@ -44,7 +44,7 @@ else
     cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/armel-toolchain.cmake" \
         -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_SKIP_BUILD_RPATH=ON \
         -DISPTUNE_BUILD_TESTS=OFF -DISPTUNE_BUILD_TOOLS=OFF -DISPTUNE_BUILD_BENCH=OFF >/dev/null
-    cmake --build "$dir" -j "$(nproc)" --target isptune >/dev/null
+    cmake --build "$dir" -j "$isptune_jobs" --target isptune >/dev/null
     library=$dir/isp/libisptune.so
 fi
 

@@ -29,14 +29,14 @@ done
 dir=${ISPTUNE_STACK_BUILD:-$top/build-stack}/$target
 options=(-DCMAKE_BUILD_TYPE="$build_type" -DISPTUNE_STACK_USAGE=ON
     -DISPTUNE_BUILD_TESTS=OFF -DISPTUNE_BUILD_BENCH=OFF -DISPTUNE_BUILD_TOOLS=OFF)
-nm=nm
+nm="nm"
 if [ "$target" = armel ]; then
     options+=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/armel-toolchain.cmake")
     nm=arm-linux-gnueabi-nm
 fi
 rm -rf "$dir"
 cmake -S "$top" -B "$dir" -G Ninja "${options[@]}" >/dev/null
-cmake --build "$dir" -j "$(nproc)" --target isptune >/dev/null
+cmake --build "$dir" -j "${ISPTUNE_JOBS:-$(nproc)}" --target isptune >/dev/null
 
 "$nm" -D --defined-only "$dir/isp/libisptune.so" | awk '$2 == "T" { print $3 }' >"$dir/exported.txt"
 find "$dir/isp" -name '*.ci' >"$dir/graphs.txt"

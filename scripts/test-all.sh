@@ -20,15 +20,28 @@
 #   stack       worst-case stack of every exported operation (fails above the limit)
 #   size        stripped armel library at -Os (fails above its budget)
 #   browser     isptune-sim's report pages in headless Chromium, its SVGs through librsvg
+#   and last, stage "shellcheck": every shell script of the tree through
+#   the linter of that name
 #
-# Prints one line per stage (PASS/FAIL and its time) and exits non-zero when
-# any stage fails. Installs missing Debian packages first (apt-get, as root).
+# Each flag set (toolchain, sanitizer, tuning) is configured and built once,
+# under build-test/NAME, by the first stage that needs it; the stages are
+# runs of those builds: native (suite, marker, crash, install, browser),
+# asan-ubsan and tsan (suite and tools), armel (suite and imports). The
+# stages that need other flags make small builds of their own of the
+# library or boardprobe only: stack (-fstack-usage), size (-Os),
+# armel-board (the shipped MinSizeRel boardprobe); camera builds the camera
+# platform against an SDK tree (the suite once, natively).
+#
+# Prints one line per stage (PASS/FAIL, its wall time and the CPU time of
+# its processes) and exits non-zero when any stage fails. Installs missing
+# Debian packages first (apt-get, as root).
 #
 #   scripts/test-all.sh [stage ...]     (default: every stage, in the order above)
 # Environment: ISPTUNE_TEST_DIR (build and log directory, default build-test/
-# at the top of the tree), ISPTUNE_FUZZ_SECONDS (default 60),
-# ISPTUNE_STACK_LIMIT (bytes, default 8192).
-set -uo pipefail
+# at the top of the tree), ISPTUNE_JOBS (at most this many compilers, tests
+# and runs at once; default one per core), ISPTUNE_FUZZ_SECONDS (default
+# 60), ISPTUNE_STACK_LIMIT (bytes, default 8192).
+set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -37,23 +50,26 @@ cd "$top"
 
 out=${ISPTUNE_TEST_DIR:-$top/build-test}
 logs=$out/logs
-jobs=$(nproc)
+jobs=$isptune_jobs
 fuzz_seconds=${ISPTUNE_FUZZ_SECONDS:-60}
 stack_limit=${ISPTUNE_STACK_LIMIT:-8192}
-all_stages=(native sensor2 marker asan-ubsan tsan armel armel-board camera fuzz crash install stack size browser)
+all_stages=(native sensor2 marker asan-ubsan tsan armel armel-board camera fuzz crash install stack size browser shellcheck)
 stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=("${all_stages[@]}")
 
-ensure_packages || exit 1
+ensure_packages
 mkdir -p "$logs"
 
-# Every stage starts by removing its build folder: a second run on the same
+# Every run starts by removing the builds it makes: a second run on the same
 # folder waits for the first instead of pulling builds from under it.
 exec 9>"$out/.lock"
 if ! flock -n 9; then
     echo "another test run uses $out: waiting for it"
     flock 9
 fi
+# Builds of an earlier run are not trusted: each flag set is built afresh
+# once in this run (its folder's .built says this run made it).
+rm -f "$out"/*/.built "$out"/gtest/*/.built
 
 # GoogleTest, built once per toolchain for every build of the run (the
 # suites' builds find it through ISPTUNE_GTEST_PREFIX_<processor>).
@@ -67,30 +83,52 @@ with_gtest() {
     if [ ! -f "$prefix/.built" ]; then
         rm -rf "$prefix" "$out/gtest/$kind-build"
         cmake -S /usr/src/googletest -B "$out/gtest/$kind-build" -G Ninja "${toolchain[@]}" \
-            -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DBUILD_GMOCK=ON >/dev/null &&
-            cmake --build "$out/gtest/$kind-build" -j "$jobs" >/dev/null &&
-            cmake --install "$out/gtest/$kind-build" >/dev/null && touch "$prefix/.built" || return 1
+            -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DBUILD_GMOCK=ON >/dev/null
+        cmake --build "$out/gtest/$kind-build" -j "$jobs" >/dev/null
+        cmake --install "$out/gtest/$kind-build" >/dev/null
+        touch "$prefix/.built"
     fi
     export "ISPTUNE_GTEST_PREFIX_$processor=$prefix"
+}
+
+# The flag sets: NAME -> the GoogleTest it needs and its cmake options.
+# A new flag set is one more case here and the stages that run against it.
+flag_set() {
+    case $1 in
+        native) gtest=native; options=() ;;
+        asan-ubsan) gtest=native; options=("-DISPTUNE_SANITIZE=address,undefined") ;;
+        tsan) gtest=native; options=(-DISPTUNE_SANITIZE=thread) ;;
+        armel) gtest=armel; options=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/armel-toolchain.cmake" -DISPTUNE_BUILD_TOOLS=OFF) ;;
+        # The second sensor's tuning file, natively: the library and its suite.
+        sensor2) gtest=native; options=(-DISPTUNE_TUNING="$top/tuning/low-light.toml"
+            -DISPTUNE_BUILD_TOOLS=OFF -DISPTUNE_BUILD_BENCH=OFF) ;;
+        *) echo "no flag set $1" >&2; return 2 ;;
+    esac
+}
+
+# build_tree NAME: the flag set's build folder, configured and built once
+# per run (the first stage that needs it pays for the build).
+build_tree() {
+    local name=$1 dir=$out/$1 gtest options
+    [ -f "$dir/.built" ] && return 0
+    flag_set "$name"
+    with_gtest "$gtest"
+    rm -rf "$dir"
+    echo "build $name: cmake ${options[*]}"
+    cmake -S "$top" -B "$dir" -G Ninja "${options[@]}"
+    cmake --build "$dir" -j "$jobs"
+    touch "$dir/.built"
 }
 
 # The one test on the real clock (ten seconds of the thread's start-up)
 # runs in the native and tsan stages; the other suite runs leave it out.
 real_clock_cases='^TuningThreadRealTime\.'
 
-# One fresh build directory per stage: configure, build, run ctest.
-# ctest_build NAME [cmake options...]; ctest_skip (a regular expression of
-# cases to leave out) and the GoogleTest of the build's toolchain are set by
-# the caller.
-ctest_skip=
-ctest_build() {
-    local dir=$out/$1 skip=()
+# run_suite NAME [ctest options...]: the whole suite of a built flag set.
+run_suite() {
+    local dir=$out/$1
     shift
-    [ -n "$ctest_skip" ] && skip=(-E "$ctest_skip")
-    rm -rf "$dir"
-    cmake -S "$top" -B "$dir" -G Ninja "$@" &&
-        cmake --build "$dir" -j "$jobs" &&
-        ctest --test-dir "$dir" -j "$jobs" --timeout 600 --output-on-failure --no-tests=error "${skip[@]}"
+    ctest --test-dir "$dir" -j "$jobs" --timeout 600 --output-on-failure --no-tests=error "$@"
 }
 
 # Sanitizer reports go to files under DIR, so that a report from any process
@@ -107,7 +145,8 @@ no_reports() {
 # The configure generates the tuning tables from the shipped tuning file;
 # the suite's TuningGenerator cases feed the generator faulty files.
 stage_native() {
-    with_gtest native && ctest_build native && native_built=1
+    build_tree native
+    run_suite native
 }
 
 # The second sensor: the library built from tuning/low-light.toml and the
@@ -116,14 +155,8 @@ stage_native() {
 # compare libraries of the shipped file. The real-clock case, which does not
 # depend on the tuning, runs in the native stage only.
 stage_sensor2() {
-    local dir=$out/sensor2
-    rm -rf "$dir"
-    with_gtest native &&
-        cmake -S "$top" -B "$dir" -G Ninja -DISPTUNE_TUNING="$top/tuning/low-light.toml" \
-            -DISPTUNE_BUILD_TOOLS=OFF -DISPTUNE_BUILD_BENCH=OFF &&
-        cmake --build "$dir" -j "$jobs" &&
-        ctest --test-dir "$dir" -j "$jobs" --timeout 600 --output-on-failure --no-tests=error \
-            -LE shipped-values -E '^TuningThreadRealTime'
+    build_tree sensor2
+    run_suite sensor2 -LE shipped-values -E "$real_clock_cases"
 }
 
 # The native suite once more, in a mount namespace that stands in for the
@@ -132,18 +165,16 @@ stage_sensor2() {
 # want of a private /tmp. The machine's own /tmp is never touched, so that
 # test commands run side by side do not meet here either.
 stage_marker() {
-    local dir=$out/native
-    if [ ! -f "$dir/CTestTestfile.cmake" ]; then
-        with_gtest native && cmake -S "$top" -B "$dir" -G Ninja && cmake --build "$dir" -j "$jobs" || return 1
-    fi
+    build_tree native
+    # shellcheck disable=SC2016  # the script is for the inner bash
     in_private_tmp bash -c '
         set -u
         . "$3/scripts/lib.sh"
         marker=/tmp/FramerateAdjust
         echo "the machine'"'"'s marker" >$marker
         before=$(file_identity $marker)
-        ctest --test-dir "$1" -j "$2" --output-on-failure --no-tests=error -E "$4"
-        status=$?
+        status=0
+        ctest --test-dir "$1" -j "$2" --output-on-failure --no-tests=error -E "$4" || status=$?
         after=$(file_identity $marker 2>/dev/null || echo gone)
         [ "$after" = "$before" ] || { echo "marker changed: $before -> $after"; status=1; }
         if grep -q "no private /tmp" "$1/Testing/Temporary/LastTest.log"; then
@@ -151,76 +182,81 @@ stage_marker() {
             status=1
         fi
         [ $status -eq 0 ] && echo "marker: unchanged after the suite, no test skipped"
-        exit $status' marker "$dir" "$jobs" "$top" "$real_clock_cases"
+        exit $status' marker "$out/native" "$jobs" "$top" "$real_clock_cases"
 }
 
 stage_asan-ubsan() {
-    local reports=$out/asan-ubsan-reports
+    local reports=$out/asan-ubsan-reports status=0
+    build_tree asan-ubsan
     rm -rf "$reports" && mkdir -p "$reports"
-    with_gtest native || return 1
-    local ctest_skip=$real_clock_cases
     ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:log_path=$reports/asan" \
     UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan" \
-        ctest_build asan-ubsan -DISPTUNE_SANITIZE=address,undefined
-    local status=$?
-    no_reports "$reports" && return $status
+        run_suite asan-ubsan -E "$real_clock_cases" || status=$?
+    no_reports "$reports"
+    return $status
 }
 
 stage_tsan() {
-    local reports=$out/tsan-reports
+    local reports=$out/tsan-reports status=0
+    build_tree tsan
     rm -rf "$reports" && mkdir -p "$reports"
-    with_gtest native || return 1
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:log_path=$reports/tsan" \
-        ctest_build tsan -DISPTUNE_SANITIZE=thread
-    local status=$?
-    no_reports "$reports" && return $status
+        run_suite tsan || status=$?
+    no_reports "$reports"
+    return $status
 }
 
 # On the target the library needs the C library and the platform's two
 # libraries only.
 stage_armel() {
-    with_gtest armel || return 1
-    local ctest_skip=$real_clock_cases
-    ctest_build armel -DCMAKE_TOOLCHAIN_FILE="$top/cmake/armel-toolchain.cmake" -DISPTUNE_BUILD_TOOLS=OFF &&
-        needs_only "armel" arm-linux-gnueabi-readelf "$out/armel/isp/libisptune.so" libhisdk_sim.so libqxsys_sim.so &&
-        needs_only "armel" arm-linux-gnueabi-readelf "$out/armel/tools/isptune-dump/isptune-dump" libhisdk_sim.so libqxsys_sim.so &&
-        "$top/scripts/check-imports.sh" --nm arm-linux-gnueabi-nm \
-            "$out/armel/isp/libisptune.so" "$out/armel/DeviceIdentify/boardprobe" "$out/armel/tools/isptune-dump/isptune-dump"
+    local dir=$out/armel
+    build_tree armel
+    run_suite armel -E "$real_clock_cases"
+    needs_only "armel" arm-linux-gnueabi-readelf "$dir/isp/libisptune.so" libhisdk_sim.so libqxsys_sim.so
+    needs_only "armel" arm-linux-gnueabi-readelf "$dir/tools/isptune-dump/isptune-dump" libhisdk_sim.so libqxsys_sim.so
+    "$top/scripts/check-imports.sh" --nm arm-linux-gnueabi-nm \
+        "$dir/isp/libisptune.so" "$dir/DeviceIdentify/boardprobe" "$dir/tools/isptune-dump/isptune-dump"
 }
 
+# The shipped build type (MinSizeRel) of boardprobe, native and armel: two
+# builds of boardprobe and its ADC stand-in alone.
 stage_armel-board() {
-    "$top/tests/boardprobe/board_on_cpu.sh" "$out/armel-board"
+    ISPTUNE_JOBS=$jobs "$top/tests/boardprobe/board_on_cpu.sh" "$out/armel-board"
 }
 
+# The camera platform's builds against the substitutes laid out as an SDK
+# tree: the suite runs once, in the native camera build (which has the tools,
+# for the desk check of the armel field dump); the armel camera build is the
+# library, boardprobe and isptune-dump, run under qemu-arm.
+# camera-clang (the clang+lld camera build for ARMv5TE, whose library and
+# boardprobe tests run under qemu-arm) is one more target of this stage.
 stage_camera() {
-    with_gtest native && with_gtest armel || return 1
-    ISPTUNE_SKIP_CASES=$real_clock_cases ISPTUNE_CAMERA_TEST_DIR="$out/camera" "$top/scripts/camera-test.sh"
+    with_gtest native
+    with_gtest armel
+    ISPTUNE_SKIP_CASES=$real_clock_cases ISPTUNE_CAMERA_TEST_DIR="$out/camera" \
+        ISPTUNE_CAMERA_TARGETS="native armel" ISPTUNE_CAMERA_SUITE=native "$top/scripts/camera-test.sh"
 }
 
 stage_fuzz() {
     rm -rf "$out/fuzz"
     env -u ASAN_OPTIONS -u UBSAN_OPTIONS BOARDPROBE_FUZZ_BUILD="$out/fuzz" \
-        sh "$top/tests/boardprobe/run_fuzz.sh" "$fuzz_seconds"
+        "$top/tests/boardprobe/run_fuzz.sh" "$fuzz_seconds"
 }
 
-# The crash-point sweep runs the real program on the fake board, in a /tmp of
-# its own, so that neither the machine's /tmp nor its /hisi is touched.
+# The crash-point sweep runs the native build's program on the fake board,
+# in a /tmp of its own, so that neither the machine's /tmp nor its /hisi is
+# touched. Its runs mostly wait (stopped under strace, or for the
+# disk), so it keeps four of them going per job.
 stage_crash() {
-    local dir=$out/crash
-    rm -rf "$dir"
-    cmake -S "$top" -B "$dir" -G Ninja -DISPTUNE_BUILD_TOOLS=OFF &&
-        cmake --build "$dir" -j "$jobs" --target boardprobe boardprobe_fakeboard &&
-        in_private_tmp python3 "$top/tests/boardprobe/crash_sweep.py" \
-            "$dir/DeviceIdentify/boardprobe" "$dir/tests/boardprobe/libboardprobe_fakeboard.so"
+    build_tree native
+    in_private_tmp python3 "$top/tests/boardprobe/crash_sweep.py" --jobs "$((4 * jobs))" \
+        "$out/native/DeviceIdentify/boardprobe" "$out/native/tests/boardprobe/libboardprobe_fakeboard.so"
 }
 
-# Installs from the native stage's build when this run made it (the marker
-# stage, which reuses it too, comes before).
-native_built=
+# Installs from the native build (reconfigured for the two installs).
 stage_install() {
-    local from=()
-    [ -n "$native_built" ] && from=(ISPTUNE_INSTALL_BUILD="$out/native")
-    env "${from[@]}" ISPTUNE_INSTALL_TEST_DIR="$out/install" "$top/scripts/install-test.sh"
+    build_tree native
+    ISPTUNE_INSTALL_BUILD="$out/native" ISPTUNE_INSTALL_TEST_DIR="$out/install" "$top/scripts/install-test.sh"
 }
 
 stage_stack() {
@@ -231,10 +267,20 @@ stage_size() {
     ISPTUNE_SIZE_BUILD="$out/size" "$top/scripts/size-check.sh"
 }
 
-# The main job and compare run the tuning thread, which works on the fixed
-# marker /tmp/FramerateAdjust: they get a /tmp of their own, as the suites do.
+# The main job (on the native build's isptune-sim and changed-table library)
+# and compare run the tuning thread, which works on the fixed marker
+# /tmp/FramerateAdjust: they get a /tmp of their own, as the suites do.
 stage_browser() {
-    in_private_tmp "$top/tests/sim/browser-test.sh" "$out/browser"
+    build_tree native
+    ISPTUNE_MAIN_JOB_BUILD="$out/native" in_private_tmp "$top/tests/sim/browser-test.sh" "$out/browser"
+}
+
+# Every shell script of the tree, and the scripts each sources.
+stage_shellcheck() {
+    local scripts
+    mapfile -t scripts < <(find scripts tests bench -name '*.sh' -type f | sort; echo .ci/run)
+    shellcheck -x "${scripts[@]}"
+    echo "shellcheck: ${#scripts[@]} scripts clean"
 }
 
 for stage in "${stages[@]}"; do
@@ -244,42 +290,53 @@ for stage in "${stages[@]}"; do
     fi
 done
 
-# The fuzz stage is mostly a fixed-time run on one core: it starts first, in
-# the background, and is waited for in its place in the order.
-# background_stage STAGE: runs it, leaving its exit status and time beside
-# its log.
-background_stage() {
-    local start=$(date +%s) status=0
-    "stage_$1" >"$logs/$1.log" 2>&1 || status=$?
-    echo "$status $(($(date +%s) - start))" >"$logs/$1.result"
+# run_stage STAGE: runs it in a process of its own, with errexit (a command
+# that fails ends the stage), its output in its log; leaves its exit status,
+# wall seconds and CPU seconds (user and system of all its processes) in
+# logs/STAGE.result. Started in the background and waited for, so that
+# errexit holds inside (it would not in a tested subshell).
+run_stage() {
+    local stage=$1 started status=0
+    started=$(date +%s)
+    (
+        set -euo pipefail
+        trap 'times >"$logs/$stage.times"' EXIT
+        "stage_$stage"
+    ) >"$logs/$stage.log" 2>&1 </dev/null &
+    wait $! || status=$?
+    # The children's line of `times`: user and system, as 1m2.345s.
+    local cpu
+    cpu=$(sed -n 2p "$logs/$stage.times" 2>/dev/null |
+        awk '{ t = 0; for (i = 1; i <= 2; i++) { split($i, p, "m"); t += p[1] * 60 + p[2] } printf "%d", t + 0.5 }')
+    echo "$status $(($(date +%s) - started)) ${cpu:-0}" >"$logs/$stage.result"
 }
+
+# The fuzz stage is mostly a fixed-time run on one core: it starts first, in
+# the background, and is waited for in its place in the order (its wall
+# time is that of its own run).
 fuzz_pid=
 if [ ${#stages[@]} -gt 1 ] && printf '%s\n' "${stages[@]}" | grep -qx fuzz; then
     rm -f "$logs/fuzz.result"
-    background_stage fuzz &
+    run_stage fuzz &
     fuzz_pid=$!
 fi
 
-# run_stage STAGE: runs it (or waits for its background run, whose start
-# time then becomes the stage's start).
-run_stage() {
-    if [ "$1" = fuzz ] && [ -n "$fuzz_pid" ]; then
-        local status took
-        wait "$fuzz_pid"
-        read -r status took <"$logs/fuzz.result" || return 1
-        start=$(($(date +%s) - took))
-        return "$status"
-    fi
-    "stage_$1" >"$logs/$1.log" 2>&1
-}
-
 declare -a summary
 failed=0
+total_cpu=0
+run_started=$(date +%s)
 for stage in "${stages[@]}"; do
     log=$logs/$stage.log
     echo "== $stage (log: $log)"
-    start=$(date +%s)
-    if run_stage "$stage"; then
+    if [ "$stage" = fuzz ] && [ -n "$fuzz_pid" ]; then
+        wait "$fuzz_pid" || true
+    else
+        run_stage "$stage"
+    fi
+    status=1 took=0 cpu=0
+    [ -f "$logs/$stage.result" ] && read -r status took cpu <"$logs/$stage.result"
+    total_cpu=$((total_cpu + cpu))
+    if [ "$status" -eq 0 ]; then
         verdict=PASS
     else
         verdict=FAIL
@@ -288,10 +345,9 @@ for stage in "${stages[@]}"; do
         tail -n 60 "$log"
         echo "----"
     fi
-    took=$(($(date +%s) - start))
     # The closing lines of the stage's test runner, when it has one.
-    detail=$(grep -E '^[0-9]+% tests passed|^run_fuzz.sh: no crash|^install-test: |^stack-report: |^camera-test: PASS|^marker: |^size: |^browser_check: [0-9]|^armel boardprobe: |^crash points: ' "$log" | tail -n 1)
-    line=$(printf '%-11s %s %5ds  %s' "$stage" "$verdict" "$took" "$detail")
+    detail=$(grep -E '^[0-9]+% tests passed|^run_fuzz.sh: no crash|^install-test: |^stack-report: |^camera-test: PASS|^marker: |^size: |^browser_check: [0-9]|^armel boardprobe: |^crash points: |^shellcheck: ' "$log" | tail -n 1 || true)
+    line=$(printf '%-11s %s %5ds %5ds cpu  %s' "$stage" "$verdict" "$took" "$cpu" "$detail")
     summary+=("$line")
     echo "$line"
 done
@@ -299,5 +355,5 @@ done
 echo
 echo "== summary"
 printf '%s\n' "${summary[@]}"
-echo "stages: $((${#stages[@]} - failed)) passed, $failed failed"
+echo "stages: $((${#stages[@]} - failed)) passed, $failed failed ($(($(date +%s) - run_started))s wall, ${total_cpu}s cpu in the stages)"
 [ "$failed" -eq 0 ]

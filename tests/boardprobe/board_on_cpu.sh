@@ -15,12 +15,13 @@
 #   tests/boardprobe/board_on_cpu.sh [WORK_DIR]
 # Environment: BOARD_ON_CPU_ARMEL (an armel boardprobe build folder to use
 # instead of building one: how a changed build is tried by hand),
-# BOARD_ON_CPU_NO_SHIM=1 (run the armel program without the ADC stand-in).
-set -uo pipefail
+# BOARD_ON_CPU_NO_SHIM=1 (run the armel program without the ADC stand-in),
+# ISPTUNE_JOBS (at most this many runs and compilers at once).
+set -euo pipefail
 
 top=$(cd "$(dirname "$0")/../.." && pwd)
 work=${1:-$top/build-test/board-cpu}
-jobs=$(nproc)
+jobs=${ISPTUNE_JOBS:-$(nproc)}
 
 # build NAME [cmake options...]: boardprobe and the ADC stand-in at the
 # shipped build type.
@@ -28,10 +29,13 @@ build() {
     local dir=$work/$1
     shift
     rm -rf "$dir"
-    cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DISPTUNE_BUILD_TOOLS=OFF \
+    if ! { cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DISPTUNE_BUILD_TOOLS=OFF \
         -DISPTUNE_BUILD_BENCH=OFF "$@" >"$dir.log" 2>&1 &&
-        cmake --build "$dir" --target boardprobe boardprobe_adc_request >>"$dir.log" 2>&1 ||
-        { echo "board_on_cpu: build $dir failed:"; tail -n 30 "$dir.log"; return 1; }
+        cmake --build "$dir" -j "$jobs" --target boardprobe boardprobe_adc_request >>"$dir.log" 2>&1; }; then
+        echo "board_on_cpu: build $dir failed:"
+        tail -n 30 "$dir.log"
+        return 1
+    fi
 }
 
 # The cases: name, GPIO value file ("-": no GPIO interface), device contents
@@ -44,24 +48,24 @@ cases() {
     # Every edge of the voltage windows (raw results, 3.3 V over 1024 steps):
     # GPIO 1 selects the B1 variant in window 1 and B2 in window 3.
     for raw in 0 62 63 193 194 318 319 449 450 574 575 620 621 744 745 791 792 915 916 961 962 1023; do
-        echo "edge-$raw|1\n|$raw|$dev|$ver_ns"
+        printf '%s\n' "edge-$raw|1\n|$raw|$dev|$ver_ns"
     done
-    echo "gpio0|0\n|683|$dev|$ver_ns"
-    echo "gpio2|2\n|683|$dev|$ver_ns"
-    echo "gpio3|3\n|1023|$dev|$ver_b1"
-    echo "gpio4|4\n|256|$dev|$ver_ns"
-    echo "gpio-letter|x\n|256|$dev|$ver_ns"
-    echo "gpio-empty||256|$dev|$ver_ns"
-    echo "no-gpio|-|256|$dev|$ver_ns"
-    echo "adc-fails|1\n|EIO|$dev|$ver_b1"
-    echo "no-device|1\n|-|$dev|$ver_b1"
-    echo "no-flag-file|1\n|256|-|$ver_ns"
-    echo "no-version-file|1\n|256|$dev|-"
-    echo "version-grows|1\n|256|$dev|$ver_ns"
-    echo "version-shrinks|0\n|256|A=1\nB1T0A1M0C0P1=1\n|$ver_b1"
-    echo "version-same-length|1\n|683|$dev|$ver_b1"
-    echo "flag-already-set|1\n|256|A=0\nB1T0A1M0C0P1=1\n|$ver_b1"
-    echo "crlf|1\n|683|A=1\r\nB1T0A1M0C0P1=1\r\n|V1.0 2017\r\nAAA_BBB_B1T0A1M0C0P1_W_CCC\r\nBuild 7\r\n"
+    printf '%s\n' "gpio0|0\n|683|$dev|$ver_ns"
+    printf '%s\n' "gpio2|2\n|683|$dev|$ver_ns"
+    printf '%s\n' "gpio3|3\n|1023|$dev|$ver_b1"
+    printf '%s\n' "gpio4|4\n|256|$dev|$ver_ns"
+    printf '%s\n' "gpio-letter|x\n|256|$dev|$ver_ns"
+    printf '%s\n' "gpio-empty||256|$dev|$ver_ns"
+    printf '%s\n' "no-gpio|-|256|$dev|$ver_ns"
+    printf '%s\n' "adc-fails|1\n|EIO|$dev|$ver_b1"
+    printf '%s\n' "no-device|1\n|-|$dev|$ver_b1"
+    printf '%s\n' "no-flag-file|1\n|256|-|$ver_ns"
+    printf '%s\n' "no-version-file|1\n|256|$dev|-"
+    printf '%s\n' "version-grows|1\n|256|$dev|$ver_ns"
+    printf '%s\n' "version-shrinks|0\n|256|A=1\nB1T0A1M0C0P1=1\n|$ver_b1"
+    printf '%s\n' "version-same-length|1\n|683|$dev|$ver_b1"
+    printf '%s\n' "flag-already-set|1\n|256|A=0\nB1T0A1M0C0P1=1\n|$ver_b1"
+    printf '%s\n' "crlf|1\n|683|A=1\r\nB1T0A1M0C0P1=1\r\n|V1.0 2017\r\nAAA_BBB_B1T0A1M0C0P1_W_CCC\r\nBuild 7\r\n"
 }
 
 # board ROOT GPIO ADC DEV VER: the fake board's files.
@@ -73,10 +77,13 @@ board() {
         : >"$root/sys/class/gpio/export"
         : >"$root/sys/class/gpio/unexport"
         : >"$root/sys/class/gpio/gpio2/direction"
+        # shellcheck disable=SC2059  # the case's contents are printf formats
         printf "$2" >"$root/sys/class/gpio/gpio2/value"
     fi
     [ "$3" = - ] || printf '%s' "$3" >"$root/dev/io_dev"
+    # shellcheck disable=SC2059  # the case's contents are printf formats
     [ "$4" = - ] || printf "$4" >"$root/hisi/etc/Device.ini"
+    # shellcheck disable=SC2059
     [ "$5" = - ] || printf "$5" >"$root/hisi/etc/Ver.ini"
     : >"$root/dev/null"
     # The top-level links of a merged /usr (lib -> usr/lib, ...) as the
@@ -98,6 +105,8 @@ in_root() {
     local root=$1 out=$2 user=()
     shift 2
     [ "$(id -u)" -eq 0 ] || user=(--map-root-user)
+    local status=0
+    # shellcheck disable=SC2016  # the script is for the inner sh
     unshare --mount "${user[@]}" sh -c '
         root=$1; shift
         for dir in usr etc bin sbin lib lib32 lib64 libx32; do
@@ -106,8 +115,8 @@ in_root() {
         done
         mount --rbind /proc "$root/proc" && mount --bind /dev/null "$root/dev/null" || exit 125
         exec chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin "$@"' sh "$root" "$@" \
-        >"$out/stdout" 2>"$out/stderr"
-    echo $? >"$out/status"
+        >"$out/stdout" 2>"$out/stderr" || status=$?
+    echo "$status" >"$out/status"
 }
 
 # run BUILD NAME GPIO ADC DEV VER: one run; what it left goes to
@@ -133,8 +142,8 @@ run() {
     # else under /hisi/etc), the GPIO files, the device's request log.
     mkdir -p "$dir/out/board"
     cp -a "$dir/root/hisi" "$dir/out/board/hisi"
-    [ -d "$dir/root/sys/class/gpio" ] && cp -a "$dir/root/sys/class/gpio" "$dir/out/board/gpio"
-    [ -f "$dir/root/dev/io_dev.log" ] && cp "$dir/root/dev/io_dev.log" "$dir/out/board/io_dev.log"
+    if [ -d "$dir/root/sys/class/gpio" ]; then cp -a "$dir/root/sys/class/gpio" "$dir/out/board/gpio"; fi
+    if [ -f "$dir/root/dev/io_dev.log" ]; then cp "$dir/root/dev/io_dev.log" "$dir/out/board/io_dev.log"; fi
     rm -rf "$dir/root"
     return 0
 }
@@ -154,6 +163,7 @@ main() {
     export work
     local lines
     mapfile -t lines < <(cases)
+    # shellcheck disable=SC2016  # the script is for the inner bash
     printf '%s\n' "${lines[@]}" | sed 's/^/native\t/; p; s/^native/armel/' |
         xargs -d '\n' -P "$jobs" -n 1 bash -c 'IFS=$'"'"'\t'"'"' read -r kind line <<<"$1"; run_line "$kind" "$line"' run ||
         { echo "board_on_cpu: a run could not be set up"; return 1; }

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Builds the boardprobe file-operation fuzzer with clang (libFuzzer and
 # AddressSanitizer), replays the saved inputs of tests/boardprobe/corpus and
 # then fuzzes for a bounded time. Exits non-zero on a build failure or a crash.
@@ -6,7 +6,7 @@
 #   tests/boardprobe/run_fuzz.sh [seconds]      (default 60)
 # Environment: BOARDPROBE_FUZZ_BUILD (build directory, default build-fuzz at
 # the top of the tree), CXX_FUZZ (clang++ to use).
-set -eu
+set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)

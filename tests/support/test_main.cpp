@@ -1,8 +1,9 @@
 // The main of every library test program: a private /tmp first (before
 // GoogleTest or any test starts a thread), then the tests. When no private
-// /tmp can be made, the program's marker tests (ISPTEST_MARKER_TESTS, gtest
-// patterns separated by ':') are skipped with the reason instead of working
-// on the machine's /tmp/FramerateAdjust.
+// /tmp can be made, the program's marker tests (isptest_marker_tests: gtest
+// patterns separated by ':', written by the build beside each program) are
+// skipped with the reason instead of working on the machine's
+// /tmp/FramerateAdjust.
 #include <fnmatch.h>
 
 #include <gtest/gtest.h>
@@ -11,12 +12,14 @@
 
 #include "private_tmp.h"
 
+extern "C" const char isptest_marker_tests[];
+
 namespace {
 
 bool is_marker_test(const testing::TestInfo &info)
 {
     const std::string name = std::string(info.test_suite_name()) + '.' + info.name();
-    const std::string patterns = ISPTEST_MARKER_TESTS;
+    const std::string patterns = isptest_marker_tests;
     for (size_t begin = 0; begin < patterns.size();) {
         size_t end = patterns.find(':', begin);
         if (end == std::string::npos)

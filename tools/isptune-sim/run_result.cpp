@@ -2,6 +2,19 @@
 
 namespace sim {
 
+// The conversions declared in run_result.h, made here once.
+SIM_JSON_CONVERSIONS(, TimelineLine, text, trouble, refresh)
+SIM_JSON_CONVERSIONS(, RefreshEntry, time_us, mode, gain, level, values, failures, written, decoded)
+SIM_JSON_CONVERSIONS(, Series, label, title, points)
+SIM_JSON_CONVERSIONS(, ModeSpan, from_us, mode)
+SIM_JSON_CONVERSIONS(, Mark, time_us, kind, text, count, what)
+SIM_JSON_CONVERSIONS(, Write, time_us, cause, record, contents, mode, gain, level)
+SIM_JSON_CONVERSIONS(, HostAction, time_us, text)
+SIM_JSON_CONVERSIONS(, Pause, from_us, to_us)
+SIM_JSON_CONVERSIONS(, RunResult, scene, library, status, end_us, passes, refreshes, rate_changes,
+                marker_present, timeline, refresh_log, series, modes, marks, writes, refresh_gains, entered,
+                refresh_times, actions, pauses, final_records, pictures)
+
 std::string file_name(const std::string &path)
 {
     const size_t slash = path.find_last_of('/');

@@ -107,28 +107,42 @@ struct RunResult {
 };
 
 // nlohmann's own macro serves nlohmann::json only; the same for the ordered
-// kind, so that records keep their fields in declaration order.
-#define SIM_JSON_FIELDS(Type, ...)                                                                               \
-    inline void to_json(Json &nlohmann_json_j, const Type &nlohmann_json_t)                                      \
+// kind, so that records keep their fields in declaration order. LINKAGE is
+// inline for conversions defined in a header, empty for those defined in one
+// source file.
+#define SIM_JSON_CONVERSIONS(linkage, Type, ...)                                                                 \
+    linkage void to_json(Json &nlohmann_json_j, const Type &nlohmann_json_t)                                     \
     {                                                                                                            \
         NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))                                 \
     }                                                                                                            \
-    inline void from_json(const Json &nlohmann_json_j, Type &nlohmann_json_t)                                    \
+    linkage void from_json(const Json &nlohmann_json_j, Type &nlohmann_json_t)                                   \
     {                                                                                                            \
         NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_FROM, __VA_ARGS__))                               \
     }
 
-SIM_JSON_FIELDS(TimelineLine, text, trouble, refresh)
-SIM_JSON_FIELDS(RefreshEntry, time_us, mode, gain, level, values, failures, written, decoded)
-SIM_JSON_FIELDS(Series, label, title, points)
-SIM_JSON_FIELDS(ModeSpan, from_us, mode)
-SIM_JSON_FIELDS(Mark, time_us, kind, text, count, what)
-SIM_JSON_FIELDS(Write, time_us, cause, record, contents, mode, gain, level)
-SIM_JSON_FIELDS(HostAction, time_us, text)
-SIM_JSON_FIELDS(Pause, from_us, to_us)
-SIM_JSON_FIELDS(RunResult, scene, library, status, end_us, passes, refreshes, rate_changes,
-                                   marker_present, timeline, refresh_log, series, modes, marks, writes, refresh_gains, entered,
-                refresh_times, actions, pauses, final_records, pictures)
+#define SIM_JSON_FIELDS(Type, ...) SIM_JSON_CONVERSIONS(inline, Type, __VA_ARGS__)
+
+// To and from JSON, field by field (run_result.cpp): declared here, made
+// once there, so that the files that only use the records do not
+// instantiate the conversions.
+void to_json(Json &j, const TimelineLine &v);
+void from_json(const Json &j, TimelineLine &v);
+void to_json(Json &j, const RefreshEntry &v);
+void from_json(const Json &j, RefreshEntry &v);
+void to_json(Json &j, const Series &v);
+void from_json(const Json &j, Series &v);
+void to_json(Json &j, const ModeSpan &v);
+void from_json(const Json &j, ModeSpan &v);
+void to_json(Json &j, const Mark &v);
+void from_json(const Json &j, Mark &v);
+void to_json(Json &j, const Write &v);
+void from_json(const Json &j, Write &v);
+void to_json(Json &j, const HostAction &v);
+void from_json(const Json &j, HostAction &v);
+void to_json(Json &j, const Pause &v);
+void from_json(const Json &j, Pause &v);
+void to_json(Json &j, const RunResult &v);
+void from_json(const Json &j, RunResult &v);
 
 // The last part of a path ("dusk-to-night.scene").
 std::string file_name(const std::string &path);

@@ -42,12 +42,6 @@ bool make_folders(const std::string &path)
     return true;
 }
 
-std::string file_name(const std::string &path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 std::string default_tuning_cache()
