@@ -37,7 +37,10 @@
 # Environment: ISPTUNE_CAMERA_TEST_DIR (default build-camera/ at the top),
 # ISPTUNE_CAMERA_TARGETS (default "native armel"), ISPTUNE_CAMERA_SUITE (the
 # targets whose build has the suite and the tools and runs the suite, default
-# all; the others build the camera's files alone).
+# all; the others build the camera's files alone), ISPTUNE_CAMERA_DESK_SIM
+# (a desk build's isptune-sim for the field dump's desk check: the suite's
+# build then has neither the desk tools nor boardprobe's tests, which do not
+# meet the camera platform and run in the other stages).
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -46,6 +49,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 dir=${ISPTUNE_CAMERA_TEST_DIR:-$top/build-camera}
 read -r -a targets <<<"${ISPTUNE_CAMERA_TARGETS:-native armel}"
 read -r -a suite_targets <<<"${ISPTUNE_CAMERA_SUITE:-${targets[*]}}"
+desk_sim=${ISPTUNE_CAMERA_DESK_SIM:-}
 jobs=$isptune_jobs
 mkdir -p "$dir"
 
@@ -195,6 +199,12 @@ camera_target() {
     # without, the camera's files alone.
     local suite='' kit=()
     case " ${suite_targets[*]} " in *" $target "*) suite=1 kit=(-DISPTUNE_SUBSTITUTE_KIT="$sdk/testkit") ;; esac
+    # Given a desk isptune-sim for the field dump's check, the suite build
+    # leaves out what never meets the camera platform: the desk tools (which
+    # link the substitutes themselves) and boardprobe's tests.
+    if [ -n "$suite" ] && [ -n "$desk_sim" ]; then
+        kit+=(-DISPTUNE_BUILD_TOOLS=OFF -DISPTUNE_TEST_SKIP_AREAS=boardprobe)
+    fi
     rm -rf "$build"
     cmake -S "$top" -B "$build" -G Ninja "${toolchain[@]}" "${options[@]}" \
         "${kit[@]}" -DISPTUNE_BUILD_BENCH=OFF -DCMAKE_INSTALL_LIBDIR=lib
@@ -356,7 +366,7 @@ readme_build() {
 # every record but that one must match.
 field_dump() {
     local build=$dir/armel/build sdk=$dir/armel/sdk work=$dir/field-dump
-    local tool=$dir/armel/build/tools/isptune-dump/isptune-dump sim=$dir/native/build/tools/isptune-sim/isptune-sim
+    local tool=$dir/armel/build/tools/isptune-dump/isptune-dump sim=${desk_sim:-$dir/native/build/tools/isptune-sim/isptune-sim}
     local status=0
     rm -rf "$work" && mkdir -p "$work"
     check_needed arm-linux-gnueabi-readelf "$tool"

@@ -100,8 +100,9 @@ flag_set() {
         tsan) gtest=native; options=(-DISPTUNE_SANITIZE=thread) ;;
         armel) gtest=armel; options=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/armel-toolchain.cmake" -DISPTUNE_BUILD_TOOLS=OFF) ;;
         # The second sensor's tuning file, natively: the library and its suite.
+        # The second sensor's tables meet neither boardprobe nor the desk tools.
         sensor2) gtest=native; options=(-DISPTUNE_TUNING="$top/tuning/low-light.toml"
-            -DISPTUNE_BUILD_TOOLS=OFF -DISPTUNE_BUILD_BENCH=OFF) ;;
+            -DISPTUNE_BUILD_TOOLS=OFF -DISPTUNE_BUILD_BENCH=OFF -DISPTUNE_TEST_SKIP_AREAS=boardprobe) ;;
         *) echo "no flag set $1" >&2; return 2 ;;
     esac
 }
@@ -231,10 +232,12 @@ stage_armel-board() {
 # camera-clang (the clang+lld camera build for ARMv5TE, whose library and
 # boardprobe tests run under qemu-arm) is one more target of this stage.
 stage_camera() {
+    build_tree native
     with_gtest native
     with_gtest armel
     ISPTUNE_SKIP_CASES=$real_clock_cases ISPTUNE_CAMERA_TEST_DIR="$out/camera" \
-        ISPTUNE_CAMERA_TARGETS="native armel" ISPTUNE_CAMERA_SUITE=native "$top/scripts/camera-test.sh"
+        ISPTUNE_CAMERA_TARGETS="native armel" ISPTUNE_CAMERA_SUITE=native \
+        ISPTUNE_CAMERA_DESK_SIM="$out/native/tools/isptune-sim/isptune-sim" "$top/scripts/camera-test.sh"
 }
 
 stage_fuzz() {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest-spi.h>
 
+#include <cctype>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -17,7 +18,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -210,14 +210,28 @@ void MakeFiles(const TempDir &dir, const Files &stFiles)
     }
 }
 
+// Each "Ver.ini.tmp." and the six letters or digits after it become "TMP".
+std::string NameTemporaries(std::string strCall)
+{
+    static const std::string strStem = "Ver.ini.tmp.";
+    for (size_t at = strCall.find(strStem); at != std::string::npos; at = strCall.find(strStem, at + 1)) {
+        const size_t tail = at + strStem.size();
+        size_t n = 0;
+        while (n < 6 && tail + n < strCall.size() && std::isalnum(static_cast<unsigned char>(strCall[tail + n])))
+            n++;
+        if (n == 6)
+            strCall.replace(at, strStem.size() + n, "TMP");
+    }
+    return strCall;
+}
+
 // The calls recorded, a run of the same call on the same file counted once,
 // temporaries named TMP.
 std::vector<std::string> Trace()
 {
-    static const std::regex reTemporary("Ver\\.ini\\.tmp\\.[A-Za-z0-9]{6}");
     std::vector<std::string> vCalls;
     for (size_t i = 0; i < FileOpsCount(); i++) {
-        std::string strCall = std::regex_replace(FileOpsCall(i), reTemporary, "TMP");
+        std::string strCall = NameTemporaries(FileOpsCall(i));
         if (vCalls.empty() || vCalls.back() != strCall) {
             vCalls.push_back(strCall);
         }
