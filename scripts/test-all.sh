@@ -2,8 +2,6 @@
 # Builds everything from scratch and runs every test stage:
 #
 #   native      the unit suites (ctest)
-#   sensor2     the library and its suite for the second sensor's tuning file, less the
-#               cases that pin the shipped file's values
 #   marker      the native suite again beside a marker of the "machine's", which must survive it
 #   asan-ubsan  the same suites, isptune-sim's among them, under AddressSanitizer + UndefinedBehaviorSanitizer
 #   tsan        the same suites, with the host-thread stress and isptune-sim's, under ThreadSanitizer
@@ -20,12 +18,15 @@
 #   stack       worst-case stack of every exported operation (fails above the limit)
 #   size        stripped armel library at -Os (fails above its budget)
 #   browser     isptune-sim's report pages in headless Chromium, its SVGs through librsvg
+#   sensor2     the native build remade for the second sensor's tuning file and its
+#               suite, less the cases that pin the shipped file's values
 #   and last, stage "shellcheck": every shell script of the tree through
 #   the linter of that name
 #
-# Each flag set (toolchain, sanitizer, tuning) is configured and built once,
-# under build-test/NAME, by the first stage that needs it; the stages are
-# runs of those builds: native (suite, marker, crash, install, browser),
+# Each flag set (toolchain, sanitizer) is configured and built once, under
+# build-test/NAME, by the first stage that needs it; the stages are runs of
+# those builds: native (suite, marker, crash, install, browser, and sensor2,
+# which remakes only what the other tuning file changes),
 # asan-ubsan and tsan (suite and tools), armel (suite and imports). The
 # stages that need other flags make small builds of their own of the
 # library or boardprobe only: stack (-fstack-usage), size (-Os),
@@ -53,7 +54,7 @@ logs=$out/logs
 jobs=$isptune_jobs
 fuzz_seconds=${ISPTUNE_FUZZ_SECONDS:-60}
 stack_limit=${ISPTUNE_STACK_LIMIT:-8192}
-all_stages=(native sensor2 marker asan-ubsan tsan armel armel-board camera fuzz crash install stack size browser shellcheck)
+all_stages=(native marker asan-ubsan tsan armel armel-board camera fuzz crash install stack size browser sensor2 shellcheck)
 stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=("${all_stages[@]}")
 
@@ -100,9 +101,6 @@ flag_set() {
         tsan) gtest=native; options=(-DISPTUNE_SANITIZE=thread) ;;
         armel) gtest=armel; options=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/armel-toolchain.cmake" -DISPTUNE_BUILD_TOOLS=OFF) ;;
         # The second sensor's tuning file, natively: the library and its suite.
-        # The second sensor's tables meet neither boardprobe nor the desk tools.
-        sensor2) gtest=native; options=(-DISPTUNE_TUNING="$top/tuning/low-light.toml"
-            -DISPTUNE_BUILD_TOOLS=OFF -DISPTUNE_BUILD_BENCH=OFF -DISPTUNE_TEST_SKIP_AREAS=boardprobe) ;;
         *) echo "no flag set $1" >&2; return 2 ;;
     esac
 }
@@ -119,6 +117,14 @@ build_tree() {
     cmake -S "$top" -B "$dir" -G Ninja "${options[@]}"
     cmake --build "$dir" -j "$jobs"
     touch "$dir/.built"
+}
+
+# tuned_build DIR FILE: the build in DIR configured for the tuning file FILE
+# and brought up to date.
+tuned_build() {
+    echo "build $(basename "$1") for $2"
+    cmake -S "$top" -B "$1" -DISPTUNE_TUNING="$2" >/dev/null
+    cmake --build "$1" -j "$jobs"
 }
 
 # The one test on the real clock (ten seconds of the thread's start-up)
@@ -150,14 +156,22 @@ stage_native() {
     run_suite native
 }
 
-# The second sensor: the library built from tuning/low-light.toml and the
-# suite run against it, less the cases labelled shipped-values (they pin the
-# shipped file's values). No desk tools or benchmarks: the simulator's tests
-# compare libraries of the shipped file. The real-clock case, which does not
-# depend on the tuning, runs in the native stage only.
+# The second sensor: the native build configured for tuning/low-light.toml
+# (the configure writes the tables anew, and the build recompiles only what
+# reads them), its suite run less the cases labelled shipped-values (they pin
+# the shipped file's values) and the areas that the tables do not reach
+# (boardprobe) or that compare libraries of the shipped file (the desk
+# tools': sim, dump), then the build set back to the shipped file. It comes
+# after the other stages that run against the native build. The real-clock
+# case, which does not depend on the tuning, runs in the native stage only.
 stage_sensor2() {
-    build_tree sensor2
-    run_suite sensor2 -LE shipped-values -E "$real_clock_cases"
+    local dir=$out/native
+    build_tree native
+    rm "$dir/.built"
+    tuned_build "$dir" "$top/tuning/low-light.toml"
+    run_suite native -LE 'shipped-values|area-(boardprobe|sim|dump)' -E "$real_clock_cases"
+    tuned_build "$dir" "$top/tuning/default.toml"
+    touch "$dir/.built"
 }
 
 # The native suite once more, in a mount namespace that stands in for the

@@ -1,0 +1,4 @@
+// The anchor of the test programs' precompiled GoogleTest header.
+#include <gtest/gtest.h>
+
+TEST(PrecompiledHeader, Builds) { SUCCEED(); }
