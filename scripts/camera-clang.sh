@@ -29,7 +29,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 dir=${ISPTUNE_CAMERA_CLANG_DIR:-$top/build-camera-clang}
 reference=${ISPTUNE_CAMERA_CLANG_REFERENCE:-}
 toolchain=$top/cmake/armel-clang-toolchain.cmake
-jobs=$(nproc)
+jobs=$isptune_jobs
 
 fail() {
     echo "camera-clang: FAIL: $*"
