@@ -50,17 +50,9 @@ cmake --build "$build" -j "$jobs"
 cmake --install "$build" --strip --prefix "$prefix" >/dev/null
 
 library=$prefix/lib/libisptune.so
-needs_exactly() {
-    local file=$1 needed want
-    shift
-    needed=$(arm-linux-gnueabi-readelf -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | xargs)
-    want=$(printf '%s\n' "$@" | sort | xargs)
-    [ "$needed" = "$want" ] || fail "$file needs [$needed], not exactly [$want]"
-    echo "camera-clang: $(basename "$file") needs exactly: $needed"
-}
-needs_exactly "$library" libmpi_cam.so libsysapi_cam.so libc.so.6
-needs_exactly "$prefix/bin/boardprobe" libc.so.6
-needs_exactly "$prefix/bin/isptune-dump" libmpi_cam.so libsysapi_cam.so libc.so.6
+needs_exactly camera-clang arm-linux-gnueabi-readelf "$library" libmpi_cam.so libsysapi_cam.so libc.so.6 || exit 1
+needs_exactly camera-clang arm-linux-gnueabi-readelf "$prefix/bin/boardprobe" libc.so.6 || exit 1
+needs_exactly camera-clang arm-linux-gnueabi-readelf "$prefix/bin/isptune-dump" libmpi_cam.so libsysapi_cam.so libc.so.6 || exit 1
 "$top/scripts/check-imports.sh" --nm arm-linux-gnueabi-nm "$library" "$prefix/bin/boardprobe" "$prefix/bin/isptune-dump"
 ISPTUNE_SIZE_BUILD=$dir/size "$top/scripts/size-check.sh" "$library" | sed 's/^size: stripped armel/size: stripped clang\/lld armel/'
 

@@ -77,16 +77,6 @@ check_needed() {
     needs_only camera-test "$1" "$2" libmpi_cam.so libsysapi_cam.so || fail "$2 needs the wrong libraries"
 }
 
-# needs_exactly READELF FILE LIB...: NEEDED is the LIBs and nothing else.
-needs_exactly() {
-    local readelf=$1 file=$2 needed want
-    shift 2
-    needed=$("$readelf" -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | xargs)
-    want=$(printf '%s\n' "$@" | sort | xargs)
-    [ "$needed" = "$want" ] || fail "$file needs [$needed], not exactly [$want]"
-    echo "camera-test: $(basename "$file") needs exactly: $needed"
-}
-
 # The media SDK header as camera SDKs declare theirs: the boolean, the
 # operation type, the noise-reduction version and every other selector the
 # library writes become C enums (of the same size as the words they
@@ -260,9 +250,9 @@ no_as_needed_build() {
     mapfile -t options < <(camera_platform_options "$sdk")
     library_build no-as-needed "$target" "${options[@]}" \
         -DCMAKE_SHARED_LINKER_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags"
-    needs_exactly "$readelf" "$dir/no-as-needed/isp/libisptune.so" libmpi_cam.so libsysapi_cam.so libc.so.6
-    needs_exactly "$readelf" "$dir/no-as-needed/DeviceIdentify/boardprobe" libc.so.6
-    needs_exactly "$readelf" "$dir/no-as-needed/tools/isptune-dump/isptune-dump" libmpi_cam.so libsysapi_cam.so libc.so.6
+    needs_exactly camera-test "$readelf" "$dir/no-as-needed/isp/libisptune.so" libmpi_cam.so libsysapi_cam.so libc.so.6 || exit 1
+    needs_exactly camera-test "$readelf" "$dir/no-as-needed/DeviceIdentify/boardprobe" libc.so.6 || exit 1
+    needs_exactly camera-test "$readelf" "$dir/no-as-needed/tools/isptune-dump/isptune-dump" libmpi_cam.so libsysapi_cam.so libc.so.6 || exit 1
 }
 
 # Libraries by name for armel: the media SDK in a folder named by
@@ -276,7 +266,7 @@ by_name_build() {
         -DISPTUNE_SDK_INCLUDE_DIRS="$sdk/mpp/include" -DISPTUNE_SYSTEM_INCLUDE_DIRS="$sdk/sysapi/include" \
         -DISPTUNE_SDK_LIBRARIES=mpi_cam -DISPTUNE_SDK_LIBRARY_DIRS="$sdk/mpp/lib" \
         -DISPTUNE_SYSTEM_LIBRARIES=sysapi_cam -DISPTUNE_SYSTEM_LIBRARY_DIRS=/sysapi/lib
-    needs_exactly arm-linux-gnueabi-readelf "$dir/by-name/isp/libisptune.so" libmpi_cam.so libsysapi_cam.so libc.so.6
+    needs_exactly camera-test arm-linux-gnueabi-readelf "$dir/by-name/isp/libisptune.so" libmpi_cam.so libsysapi_cam.so libc.so.6 || exit 1
     grep -q -- '-lmpi_cam' "$dir/by-name/isp/isptune.pc" || fail "the by-name build's isptune.pc does not name -lmpi_cam"
     echo "camera-test: armel libraries by name, through ISPTUNE_SDK_LIBRARY_DIRS and a find-root"
 }
@@ -329,9 +319,9 @@ readme_build() {
     path_without "$work/path" qemu-arm
     (cd "$top" && PATH=$work/path bash -euo pipefail "$work/commands.sh") >"$work/log" 2>&1 || { cat "$work/log"; fail "the README's camera build failed"; }
     local library=$work/prefix/lib/libisptune.so quoted size
-    needs_exactly arm-linux-gnueabi-readelf "$library" libmpi_cam.so libsysapi_cam.so libc.so.6
-    needs_exactly arm-linux-gnueabi-readelf "$work/prefix/bin/boardprobe" libc.so.6
-    needs_exactly arm-linux-gnueabi-readelf "$work/prefix/bin/isptune-dump" libmpi_cam.so libsysapi_cam.so libc.so.6
+    needs_exactly camera-test arm-linux-gnueabi-readelf "$library" libmpi_cam.so libsysapi_cam.so libc.so.6 || exit 1
+    needs_exactly camera-test arm-linux-gnueabi-readelf "$work/prefix/bin/boardprobe" libc.so.6 || exit 1
+    needs_exactly camera-test arm-linux-gnueabi-readelf "$work/prefix/bin/isptune-dump" libmpi_cam.so libsysapi_cam.so libc.so.6 || exit 1
     arm-linux-gnueabi-readelf -S "$library" | grep -q '\.symtab' && fail "the README's install leaves $library unstripped"
     # The figure of the README's Install section ("... the camera library is
     # N bytes stripped"), which may break its line anywhere.
@@ -349,11 +339,8 @@ readme_build() {
         -e "s#build-camera#$work/build-camera#g" -e "s#/opt/camera#$work/prefix#g" \
         -e "s# -o host # -o $host #" -e "s#\./host\$#$host#")
     grep -q "$host" <<<"$guide" || fail "no camera host block in the README's \"Using the library from a host\""
-    printf '%s\n' "$guide" >"$work/host-guide.sh"
-    (cd "$top" && in_private_tmp bash -euo pipefail "$work/host-guide.sh") >"$work/host-guide.log" 2>&1 ||
-        { cat "$work/host-guide.log"; fail "the README's camera host guide, pasted as printed, failed"; }
-    grep -q 'example host: settings applied, tuning thread started and stopped$' "$work/host-guide.log" ||
-        { cat "$work/host-guide.log"; fail "the camera host guide's host did not run to its end"; }
+    run_host_guide "$work/host-guide.sh" "$guide" ||
+        fail "the README's camera host guide, pasted as printed, did not run its host to the end"
     echo "camera-test: the host guide's camera block, pasted as printed, built the host with the camera build's compiler and ran it under qemu-arm"
 }
 

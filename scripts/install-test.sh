@@ -54,11 +54,8 @@ example=$dir/example_host
 guide=$(readme_block "Using the library from a host" 1 | sed -e "s#build-desk#$build#g" \
     -e "s#/tmp/isptune-desk#$full#g" -e "s# -o host # -o $example #" -e "s#\./host\$#$example#")
 grep -q "$example" <<<"$guide" || fail "no desk host block in the README's \"Using the library from a host\""
-printf '%s\n' "$guide" >"$dir/desk-guide.sh"
-(cd "$top" && in_private_tmp bash -euo pipefail "$dir/desk-guide.sh") >"$dir/desk-guide.log" 2>&1 ||
-    { cat "$dir/desk-guide.log"; fail "the README's desk host guide, pasted as printed, failed"; }
-grep -q 'example host: settings applied, tuning thread started and stopped$' "$dir/desk-guide.log" ||
-    { cat "$dir/desk-guide.log"; fail "the desk host guide's host did not run to its end"; }
+run_host_guide "$dir/desk-guide.sh" "$guide" ||
+    fail "the README's desk host guide, pasted as printed, did not run its host to the end"
 check_firmware_install "$full" substitutes || fail "the install with the substitutes"
 for f in media_sdk.h media_sdk_sim.h qx_system.h qx_system_sim.h vclock.h; do
     [ -e "$full/include/isptune/substitutes/$f" ] || fail "missing $full/include/isptune/substitutes/$f"

@@ -166,6 +166,36 @@ in_private_tmp() {
         exec "$@"' sh "${#keep[@]}" "${keep[@]}" "$@"
 }
 
+# needs_exactly LABEL READELF FILE LIB...: FILE's NEEDED entries are the
+# LIBs and nothing else; prints them, or what differs and fails.
+needs_exactly() {
+    local label=$1 readelf=$2 file=$3 needed want
+    shift 3
+    needed=$("$readelf" -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | xargs)
+    want=$(printf '%s\n' "$@" | sort | xargs)
+    if [ "$needed" != "$want" ]; then
+        echo "$label: FAIL: $file needs [$needed], not exactly [$want]"
+        return 1
+    fi
+    echo "$label: $(basename "$file") needs exactly: $needed"
+}
+
+# run_host_guide SCRIPT TEXT: writes TEXT (a host guide block of the
+# README, its paths moved to a test's) to SCRIPT and runs it from the top of
+# the checkout with a private /tmp (the host starts the tuning thread); its
+# output goes to SCRIPT.log. Fails, showing that output, unless the example
+# host ran to its last line.
+run_host_guide() {
+    local script=$1 text=$2 top
+    top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+    printf '%s\n' "$text" >"$script"
+    if ! (cd "$top" && in_private_tmp bash -euo pipefail "$script") >"$script.log" 2>&1 ||
+        ! grep -q 'example host: settings applied, tuning thread started and stopped$' "$script.log"; then
+        cat "$script.log"
+        return 1
+    fi
+}
+
 # Everything that tells one file from another of the same name.
 file_identity() { stat -c 'inode %i, %s bytes, modified %y, changed %z' "$1" && sha256sum <"$1"; }
 
