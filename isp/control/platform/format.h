@@ -20,8 +20,10 @@ namespace isp {
 
 namespace sdk {
 class Report;
-void emit(const Report &report, const char *function, std::int32_t code);
-void emit_held(const Report &report, const char *function, std::int32_t code);
+// Writes a report's failure line to Out (report.cpp: at once, or held
+// until the record lock is released).
+template <typename Out>
+void emit_to(const Report &report, const char *function, std::int32_t code);
 }  // namespace sdk
 
 enum class FormatArg : std::uint8_t { kInt, kUnsigned, kString };
@@ -107,8 +109,8 @@ public:
 private:
     // A text whose conversions sdk::Report checked when it was made.
     constexpr Format(CheckedFormat, const char *text) : text_(text) {}
-    friend void sdk::emit(const sdk::Report &report, const char *function, std::int32_t code);
-    friend void sdk::emit_held(const sdk::Report &report, const char *function, std::int32_t code);
+    template <typename Out>
+    friend void sdk::emit_to(const sdk::Report &report, const char *function, std::int32_t code);
 
     const char *text_;
 };
