@@ -1,3 +1,18 @@
+# The changed library is compiled and linked as the real one, under its name
+# and soname, into DIR.
+function(_sim_built_like_the_library target dir)
+  target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:isptune_objects,INCLUDE_DIRECTORIES>)
+  target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:isptune_objects,COMPILE_OPTIONS>)
+  target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:isptune_objects,COMPILE_DEFINITIONS>)
+  target_link_libraries(${target} PRIVATE isptune_warnings isptune_platform m pthread)
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME isptune
+    LIBRARY_OUTPUT_DIRECTORY ${dir}
+    LINKER_LANGUAGE C
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR})
+endfunction()
+
 # sim_changed_library(TARGET SOURCE FIND REPLACE): a build of the library for
 # compare with one piece of tuning data changed: the library's own objects
 # with isp/SOURCE replaced by a copy in which the literal text FIND (found
@@ -18,16 +33,8 @@ function(sim_changed_library target source find replace)
     VERBATIM)
   add_library(${target} SHARED EXCLUDE_FROM_ALL
     $<FILTER:$<TARGET_OBJECTS:isptune_objects>,EXCLUDE,/${_name_regex}\\.o$> ${_dir}/${_name})
-  target_include_directories(${target} PRIVATE ${_source_dir} $<TARGET_PROPERTY:isptune_objects,INCLUDE_DIRECTORIES>)
-  target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:isptune_objects,COMPILE_OPTIONS>)
-  target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:isptune_objects,COMPILE_DEFINITIONS>)
-  target_link_libraries(${target} PRIVATE isptune_warnings isptune_platform m pthread)
-  set_target_properties(${target} PROPERTIES
-    OUTPUT_NAME isptune
-    LIBRARY_OUTPUT_DIRECTORY ${_dir}
-    LINKER_LANGUAGE C
-    VERSION ${PROJECT_VERSION}
-    SOVERSION ${PROJECT_VERSION_MAJOR})
+  target_include_directories(${target} PRIVATE ${_source_dir})
+  _sim_built_like_the_library(${target} ${_dir})
 endfunction()
 
 # sim_tuned_library(TARGET TUNING EDIT...): a build of the library for compare
@@ -59,14 +66,5 @@ function(sim_tuned_library target tuning)
   set(_tables_regex "/[a-z]+_tables(_private)?\\.cpp\\.o$")
   add_library(${target} SHARED EXCLUDE_FROM_ALL
     "$<FILTER:$<TARGET_OBJECTS:isptune_objects>,EXCLUDE,${_tables_regex}>" ${_tables})
-  target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:isptune_objects,INCLUDE_DIRECTORIES>)
-  target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:isptune_objects,COMPILE_OPTIONS>)
-  target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:isptune_objects,COMPILE_DEFINITIONS>)
-  target_link_libraries(${target} PRIVATE isptune_warnings isptune_platform m pthread)
-  set_target_properties(${target} PROPERTIES
-    OUTPUT_NAME isptune
-    LIBRARY_OUTPUT_DIRECTORY ${_dir}
-    LINKER_LANGUAGE C
-    VERSION ${PROJECT_VERSION}
-    SOVERSION ${PROJECT_VERSION_MAJOR})
+  _sim_built_like_the_library(${target} ${_dir})
 endfunction()
