@@ -25,10 +25,10 @@ EDIT = re.compile(r"^([A-Za-z0-9_.\[\]]+?)(?:\[(\d+)\])?=(-?\d+)$")
 def edit(path, text, edits):
     lines = text.split("\n")
     scan = gen_tuning.Lines(text)
-    for spec in edits:
-        m = EDIT.match(spec)
+    for request in edits:
+        m = EDIT.match(request)
         if not m:
-            print(f"tuning_edit: {spec!r}: not KEY[INDEX]=VALUE", file=sys.stderr)
+            print(f"tuning_edit: {request!r}: not KEY[INDEX]=VALUE", file=sys.stderr)
             return None
         key, index, value = m.group(1), int(m.group(2) or 0), m.group(3)
         places = scan.value_lines.get(key)

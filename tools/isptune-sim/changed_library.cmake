@@ -14,7 +14,8 @@ function(_sim_built_like_the_library target dir)
 endfunction()
 
 # sim_changed_library(TARGET SOURCE FIND REPLACE): a build of the library for
-# compare with one piece of tuning data changed: the library's own objects
+# compare with one literal of its code changed (a value that is mechanism,
+# not tuning, so no tuning file holds it): the library's own objects
 # with isp/SOURCE replaced by a copy in which the literal text FIND (found
 # exactly once) is replaced by REPLACE. Same name and soname as the real
 # one, in a folder of its own (TARGET/ in the calling folder's build tree);
